@@ -3,8 +3,10 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
 #include <cmath>
 #include <map>
+#include <mutex>
 #include <tuple>
 
 namespace gui {
@@ -13,10 +15,20 @@ namespace {
 
 const char* const kFontFolder = "/usr/share/fonts/truetype/dejavu/";
 
-FT_Library library() {
-    static FT_Library instance = [] {
-        FT_Library l = nullptr;
-        if (FT_Init_FreeType(&l) != 0) l = nullptr;
+// The engine's library, with the lock it needs around opening and closing faces. Every face keeps
+// it alive.
+struct FontLibrary {
+    std::mutex mutex;
+    FT_Library library = nullptr;
+    ~FontLibrary() {
+        if (library) FT_Done_FreeType(library);
+    }
+};
+
+std::shared_ptr<FontLibrary> fontLibrary() {
+    static const std::shared_ptr<FontLibrary> instance = [] {
+        auto l = std::make_shared<FontLibrary>();
+        if (FT_Init_FreeType(&l->library) != 0) l->library = nullptr;
         return l;
     }();
     return instance;
@@ -33,9 +45,12 @@ std::string fileFor(bool bold, bool italic) {
 }  // namespace
 
 struct Font::Face {
+    std::shared_ptr<FontLibrary> library;
     FT_Face face = nullptr;
     ~Face() {
-        if (face) FT_Done_Face(face);
+        if (!face) return;
+        std::lock_guard<std::mutex> lock(library->mutex);
+        FT_Done_Face(face);
     }
 };
 
@@ -72,44 +87,72 @@ Font::Font(std::unique_ptr<Face> face, int pixels) : face_(std::move(face)) {
 Font::~Font() = default;
 
 std::shared_ptr<Font> Font::create(const std::string&, int points, bool bold, bool italic) {
-    static std::map<std::tuple<int, bool, bool>, std::weak_ptr<Font>> cache;
+    const std::shared_ptr<FontLibrary> library = fontLibrary();
+    static std::map<std::tuple<int, bool, bool>, std::shared_ptr<Font>> cache;
     const int pixels = std::max(1, std::abs(pixelHeight(points)));
     const auto key = std::make_tuple(pixels, bold, italic);
-    if (auto existing = cache[key].lock()) return existing;
-    if (!library()) return nullptr;
+    std::lock_guard<std::mutex> lock(library->mutex);
+    if (auto existing = cache[key]) return existing;
+    if (!library->library) return nullptr;
     auto face = std::make_unique<Face>();
-    if (FT_New_Face(library(), (std::string(kFontFolder) + fileFor(bold, italic)).c_str(), 0, &face->face) !=
-            0 &&
-        FT_New_Face(library(), (std::string(kFontFolder) + "DejaVuSans.ttf").c_str(), 0, &face->face) != 0)
+    face->library = library;
+    if (FT_New_Face(library->library, (std::string(kFontFolder) + fileFor(bold, italic)).c_str(), 0,
+                    &face->face) != 0 &&
+        FT_New_Face(library->library, (std::string(kFontFolder) + "DejaVuSans.ttf").c_str(), 0, &face->face) != 0) {
+        face->face = nullptr;
         return nullptr;
+    }
     std::shared_ptr<Font> font(new Font(std::move(face), pixels));
     cache[key] = font;
     return font;
 }
 
-bool Font::glyph(char32_t codePoint, Glyph& out) {
+const Font::CachedGlyph& Font::cached(char32_t codePoint) {
+    const auto found = glyphs_.find(codePoint);
+    if (found != glyphs_.end()) return found->second;
+    CachedGlyph entry;
     FT_Face f = face_->face;
-    if (FT_Load_Char(f, codePoint, FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL) != 0) return false;
-    const FT_GlyphSlot g = f->glyph;
-    out.advance = static_cast<int>((g->advance.x + 32) >> 6);
-    out.left = g->bitmap_left;
-    out.top = g->bitmap_top;
-    out.width = static_cast<int>(g->bitmap.width);
-    out.rows = static_cast<int>(g->bitmap.rows);
-    out.pitch = g->bitmap.pitch;
-    out.coverage = g->bitmap.buffer;
+    if (FT_Load_Char(f, codePoint, FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL) == 0) {
+        const FT_GlyphSlot g = f->glyph;
+        Glyph& m = entry.metrics;
+        m.advance = static_cast<int>((g->advance.x + 32) >> 6);
+        m.left = g->bitmap_left;
+        m.top = g->bitmap_top;
+        m.width = static_cast<int>(g->bitmap.width);
+        m.rows = static_cast<int>(g->bitmap.rows);
+        // Kept packed, row after row, whatever the engine's own pitch.
+        m.pitch = m.width;
+        entry.coverage.resize(static_cast<size_t>(m.width) * static_cast<size_t>(m.rows));
+        for (int r = 0; r < m.rows; ++r)
+            std::copy_n(g->bitmap.buffer + static_cast<ptrdiff_t>(r) * g->bitmap.pitch, m.width,
+                        entry.coverage.begin() + static_cast<ptrdiff_t>(r) * m.width);
+        entry.valid = true;
+    } else if (FT_Load_Char(f, codePoint, FT_LOAD_DEFAULT) == 0) {
+        entry.metrics.advance = static_cast<int>((f->glyph->advance.x + 32) >> 6);
+    }
+    CachedGlyph& kept = glyphs_.emplace(codePoint, std::move(entry)).first->second;
+    // The node and its vector never move again: the pointer stays valid while the font lives.
+    kept.metrics.coverage = kept.coverage.data();
+    return kept;
+}
+
+bool Font::glyph(char32_t codePoint, Glyph& out) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const CachedGlyph& g = cached(codePoint);
+    if (!g.valid) return false;
+    out = g.metrics;
     return true;
 }
 
 int Font::advance(char32_t codePoint) {
-    FT_Face f = face_->face;
-    if (FT_Load_Char(f, codePoint, FT_LOAD_DEFAULT) != 0) return 0;
-    return static_cast<int>((f->glyph->advance.x + 32) >> 6);
+    std::lock_guard<std::mutex> lock(mutex_);
+    return cached(codePoint).metrics.advance;
 }
 
 int Font::measure(std::string_view text) {
+    std::lock_guard<std::mutex> lock(mutex_);
     int width = 0;
-    for (size_t i = 0; i < text.size();) width += advance(nextCodePoint(text, i));
+    for (size_t i = 0; i < text.size();) width += cached(nextCodePoint(text, i)).metrics.advance;
     return width;
 }
 
