@@ -66,7 +66,7 @@ struct EditorSession {
     std::unique_ptr<GenericPlugin> plugin;
     std::unique_ptr<gui::WindowInterface> ui;
     AcceptingHost host;
-    std::unique_ptr<GenericPluginInterface> editor;
+    EditorPointer editor;
     bool accelerated = false;
 };
 

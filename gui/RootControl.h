@@ -104,4 +104,23 @@ private:
     Rect pendingWindowRect_;
 };
 
+// [ui] Holds the root's lock for work on the tree outside a window message, such as building or
+// tearing down an editor in a window whose render thread may be drawing: the thread draws nothing
+// until the scope ends. Nests like messages do; a null root holds nothing.
+class RootMessageScope {
+public:
+    explicit RootMessageScope(RootControl* root) : root_(root), alive_(root ? root->aliveToken() : nullptr) {
+        if (root_) root_->enterMessage();
+    }
+    ~RootMessageScope() {
+        if (root_ && alive_->alive) root_->leaveMessage();
+    }
+    RootMessageScope(const RootMessageScope&) = delete;
+    RootMessageScope& operator=(const RootMessageScope&) = delete;
+
+private:
+    RootControl* root_;
+    std::shared_ptr<RootControl::AliveToken> alive_;
+};
+
 }  // namespace gui

@@ -1,8 +1,15 @@
 #include "interface/LorimaneEditor.h"
 
+#include "gui/RootControl.h"
 #include "interface/LorimaneInterface.h"
 
-std::unique_ptr<GenericPluginInterface> createLorimaneEditor(GenericPlugin& plugin, gui::UserInterface& ui,
-                                                             EditorHost& host) {
-    return std::make_unique<LorimaneInterface>(plugin, ui, host);
+void EditorDeleter::operator()(GenericPluginInterface* editor) const {
+    if (!editor) return;
+    gui::RootMessageScope scope(editor->userInterface().getRootControl());
+    delete editor;
+}
+
+EditorPointer createLorimaneEditor(GenericPlugin& plugin, gui::UserInterface& ui, EditorHost& host) {
+    gui::RootMessageScope scope(ui.getRootControl());
+    return EditorPointer(new LorimaneInterface(plugin, ui, host));
 }

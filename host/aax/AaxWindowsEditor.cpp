@@ -11,6 +11,7 @@
 #include "gui/native/x11/X11WindowSystem.h"
 #include "host/aax/AaxWindowsMessageHook.h"
 #include "host/aax/sdk/AAX_CEffectParameters.h"
+#include "interface/GenericPluginInterface.h"
 #include "interface/LorimaneEditor.h"
 #include "persistence/PersistenceGlobals.h"
 

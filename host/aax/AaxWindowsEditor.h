@@ -7,6 +7,7 @@
 #include "gui/UserInterface.h"
 #include "host/aax/sdk/AAX_CEffectGUI.h"
 #include "interface/EditorHost.h"
+#include "interface/LorimaneEditor.h"
 
 class AaxWindowsMessageHook;
 class GenericPlugin;
@@ -72,7 +73,7 @@ private:
     std::unique_ptr<gui::native::X11WindowSystem> ownSystem_;
     std::unique_ptr<gui::WindowInterface> window_;
     std::unique_ptr<AaxWindowsMessageHook> messageHook_;
-    std::unique_ptr<GenericPluginInterface> interface_;
+    EditorPointer interface_;
     // Touched parameters not yet released, with the number of open touches each.
     std::map<int, int> openEdits_;
 };

@@ -11,6 +11,7 @@
 #include "gui/Point.h"
 #include "gui/native/WindowMessageHook.h"
 #include "interface/EditorHost.h"
+#include "interface/LorimaneEditor.h"
 #include "tools/lorimane-editor/ScriptedWindowSystem.h"
 
 class AsyncEventQueue;
@@ -97,7 +98,7 @@ private:
     std::unique_ptr<AsyncEventQueue> queue_;
     std::unique_ptr<ScriptedWindowSystem> scripted_;
     std::unique_ptr<gui::WindowInterface> ui_;
-    std::unique_ptr<GenericPluginInterface> editor_;
+    EditorPointer editor_;
     bool hostModifier_ = false;
     bool closed_ = false;
     std::optional<int> storedLayout_;

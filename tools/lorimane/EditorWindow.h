@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "interface/EditorHost.h"
+#include "interface/LorimaneEditor.h"
 
 class GenericPlugin;
 class GenericPluginInterface;
@@ -43,6 +44,6 @@ private:
     std::unique_ptr<gui::native::X11WindowSystem> system_;
     std::unique_ptr<AsyncEventQueue> queue_;
     std::unique_ptr<gui::WindowInterface> ui_;
-    std::unique_ptr<GenericPluginInterface> editor_;
+    EditorPointer editor_;
     std::vector<int> watched_;
 };

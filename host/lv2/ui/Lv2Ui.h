@@ -9,6 +9,7 @@
 
 #include "host/lv2/Lv2Plugin.h"
 #include "interface/EditorHost.h"
+#include "interface/LorimaneEditor.h"
 
 class AsyncEventQueue;
 class GenericPlugin;
@@ -88,5 +89,5 @@ private:
     std::unique_ptr<gui::native::X11WindowSystem> system_;
     std::unique_ptr<AsyncEventQueue> queue_;
     std::unique_ptr<gui::WindowInterface> ui_;
-    std::unique_ptr<GenericPluginInterface> editor_;
+    EditorPointer editor_;
 };

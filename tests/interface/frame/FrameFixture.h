@@ -98,7 +98,7 @@ protected:
     std::unique_ptr<GenericPlugin> plugin;
     RecordingHost host;
     std::unique_ptr<gui::WindowInterface> ui;
-    std::unique_ptr<GenericPluginInterface> editor;
+    EditorPointer editor;
 };
 
 }  // namespace frametest
