@@ -13,10 +13,12 @@
 #include "interface/modulation/ModulationMatrixPluginInterface.h"
 #include "interface/modulation/SourceController.h"
 #include "interface/modulation/SourceInterface.h"
+#include "interface/sources/LorimaneSourceInterface.h"
 #include "modulation/ModulationMatrixPlugin.h"
 
 namespace {
 constexpr int kMoveX = 4, kMoveY = 5;
+constexpr int kNameMargin = 4;
 constexpr gui::Rgba kMapBack{26, 29, 34, 255};
 constexpr gui::Rgba kSelector{72, 192, 204, 28};
 constexpr gui::Rgba kSelectorEdge{72, 192, 204, 120};
@@ -29,6 +31,8 @@ SourceSelectionBar::SourceButton::SourceButton(gui::UserInterface* ui, SourceSel
     : gui::Button(ui, style), bar_(bar) {
     hint = kHint;
     doubleClickEnabled = false;
+    text().size = 7;
+    textMargin = kNameMargin;
 }
 
 int SourceSelectionBar::SourceButton::levelOpacity() const {
@@ -46,11 +50,13 @@ void SourceSelectionBar::SourceButton::clicked() {
 }
 
 void SourceSelectionBar::SourceButton::paint(gui::Canvas& canvas) {
-    gui::Button::paint(canvas);
+    // The level lights the face under the source's name.
+    paintBackground(canvas);
     if (const gui::Bitmap* level = ModulationArt::image("SourceButtonLevel"))
-        canvas.drawBitmap(*level, localRect(), {0, 0}, levelOpacity());
+        drawImage(canvas, *level, localRect(), true, levelOpacity());
     if (const gui::Bitmap* overlay = ModulationArt::image("SourceButtonOverlay"))
-        canvas.drawBitmap(*overlay, localRect(), {0, 0});
+        drawImage(canvas, *overlay, localRect(), true, 255);
+    paintForeground(canvas, visualState(), visualState() == Pressed ? 255 : rolloverLevel());
 }
 
 // --- the bar -------------------------------------------------------------------------------------
@@ -120,11 +126,14 @@ void SourceSelectionBar::refresh() {
     for (std::size_t i = 0; i < shown.size(); ++i) {
         SourceButton* b = buttons_[i];
         b->setInterface(shown[i]);
+        // Named as its panel's title, and wide enough for the name.
+        b->setText(shown[i]->panel().title());
+        b->text().maximumWidth = 0;  // measured whole; the button then takes its width
         const gui::Point at = shown[i]->toRoot({0, 0});
         const gui::Point areaAt = area.toRoot({0, 0});
         const int inContent = at.x - areaAt.x - contentLeft + area.margin.get();
         const int centre = int(float(inContent + shown[i]->width() / 2) * s);
-        const int w = b->style().width > 0 ? b->style().width : 20;
+        const int w = std::max(b->style().width > 0 ? b->style().width : 20, b->text().getWidth() + 2 * kNameMargin);
         const int h = b->style().height > 0 ? b->style().height : 16;
         b->setBounds(std::clamp(centre - w / 2, 0, std::max(0, mapWidth() - w)), (height() - h) / 2, w, h);
     }
