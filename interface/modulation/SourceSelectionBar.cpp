@@ -146,7 +146,6 @@ void SourceSelectionBar::refresh() {
         const std::string number = title.substr(title.find_last_of(' ') + 1);
         const int styleWidth = b->style().width > 0 ? b->style().width : 20;
         int w = std::min(styleWidth, widest);
-        b->setText({});
         for (const std::string& name : {title, number}) {
             b->setText(name);
             b->text().maximumWidth = 0;  // measured whole
