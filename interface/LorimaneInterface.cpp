@@ -85,6 +85,12 @@ LorimaneInterface::LorimaneInterface(GenericPlugin& plugin, gui::UserInterface& 
     };
 
     styles_ = std::make_unique<StyleTable>(&ui);
+    // Right of the Normal width the Wide layout has room for the filter panel; while it is closed
+    // the strip's ground continues there, under the strip.
+    stripEnd_ = new gui::Image(&ui, image("StripBackgroundEnd"));
+    stripEnd_->interactive = false;
+    stripEnd_->setBounds(kNormalWidth, kStripTop, kWideWidth - kNormalWidth, kStripHeight);
+    place(stripEnd_);
     if (auto* product = dynamic_cast<LorimanePlugin*>(&plugin)) buildStrip(*product);
 
     // Top bar.
@@ -104,6 +110,7 @@ LorimaneInterface::LorimaneInterface(GenericPlugin& plugin, gui::UserInterface& 
     bottomBar_->interactive = false;
     place(bottomBar_);
     logo_ = new gui::Image(&ui, image("LogoBottom"));
+    logo_->setSize(logo_->bitmap().width(), logo_->bitmap().height());
     logo_->interactive = false;
     place(logo_);
     auto& lightStyle = keep(std::make_unique<gui::Light::Style>(&ui));
@@ -120,7 +127,6 @@ LorimaneInterface::LorimaneInterface(GenericPlugin& plugin, gui::UserInterface& 
     channelModeLabel_ = new gui::Label(&ui);
     channelModeLabel_->text().text = "Channel Mode:";
     channelModeLabel_->text().colour = kInkDim;
-    channelModeLabel_->setSegmentAlignment(0, gui::MultiLabel::AlignRight);
     channelModeLabel_->interactive = false;
     place(channelModeLabel_);
 
@@ -135,6 +141,9 @@ LorimaneInterface::LorimaneInterface(GenericPlugin& plugin, gui::UserInterface& 
     autoMute_->setSize(kAutoMuteWidth, kBarButtonHeight);
     autoMute_->textColour = kInk;
     autoMute_->iconOverride[1] = image("IconCheck");
+    // The check keeps its own size; the bar's stretched on-face would hide the label.
+    autoMute_->iconStretch = false;
+    autoMute_->textOffsetX = 7;
     autoMute_->iconAlignment = gui::Button::Left;
     autoMute_->iconMargin = 6;
     autoMuteIndex_ = parameterIndex("Auto Mute Self-Osc");
@@ -339,7 +348,9 @@ void LorimaneInterface::layoutEditor() {
     light_->setPosition({x(kLight), barTop + (kBottomBarHeight - light_->height()) / 2});
     top_.midiLearn->setPosition({x(kLearn), buttonY});
     top_.midiMenu->setPosition({x(kMidiMenu), buttonY});
-    channelModeLabel_->setBounds(x(kChannelLabel), buttonY, x(kChannelMode) - x(kChannelLabel) - 4, kBarButtonHeight);
+    // The text begins at the label's place and may run up to the select button.
+    channelModeLabel_->setBounds(x(kChannelLabel) - gui::MultiLabel::kMargin, buttonY,
+                                 x(kChannelMode) - x(kChannelLabel) + gui::MultiLabel::kMargin - 1, kBarButtonHeight);
     channelMode_->setPosition({x(kChannelMode), buttonY});
     autoMute_->setPosition({x(kAutoMute), buttonY});
     audition_->setPosition({x(kAudition), buttonY});

@@ -90,6 +90,7 @@ private:
     gui::Button::Style* barStyle_ = nullptr;
     gui::Button::Style* iconStyle_ = nullptr;
     TopBar top_;
+    gui::Image* stripEnd_ = nullptr;
     gui::Image* bottomBar_ = nullptr;
     gui::Image* logo_ = nullptr;
     gui::Light* light_ = nullptr;

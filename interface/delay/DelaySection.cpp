@@ -15,8 +15,13 @@ namespace {
 // Per delay line (delay 1, delay 2), editor coordinates.
 struct DelayPlaces {
     int knobY, labelY, feedbackY, crossY, invertY, panY;
+    // The middles of the knobs' captions: above the knobs on the upper line, below them on the
+    // lower one, so that the two lines mirror each other about the link row.
+    int feedbackCaptionY, crossCaptionY, panCaptionY;
 };
-constexpr DelayPlaces kPlaces[2] = {{68, 44, 45, 109, 40, 76}, {201, 266, 242, 178, 275, 208}};
+constexpr DelayPlaces kPlaces[2] = {{68, 44, 45, 109, 40, 76, 41, 103, 70},
+                                    {201, 266, 242, 178, 275, 208, 287, 223, 253}};
+constexpr int kSmallKnobCentre = 20;  // the normal knob's half width
 
 }  // namespace
 
@@ -34,6 +39,10 @@ DelaySection::DelaySection(gui::UserInterface* ui, ParameterEditor& editor, Lori
         crossFeedback_[std::size_t(d)] = addKnob(82, at.crossY, StyleTable::NormalKnob, set.crossFeedback.index());
         addToggle(139, at.invertY, StyleTable::Invert, set.feedbackInvert.index());
         pan_[std::size_t(d)] = addKnob(272, at.panY, StyleTable::NormalKnob, set.pan.index());
+        // Short enough to lie within the feedback dimmer's width with the knobs they name.
+        addCaption(82 + kSmallKnobCentre, at.feedbackCaptionY, "FEEDBACK");
+        addCaption(82 + kSmallKnobCentre, at.crossCaptionY, "CROSS FB");
+        addCaption(272 + kSmallKnobCentre, at.panCaptionY, "PAN");
     }
 
     addToggle(97, 158, StyleTable::Lock, plugin.feedbackLink.index());

@@ -5,6 +5,7 @@
 #include "gui/Canvas.h"
 #include "gui/Image.h"
 #include "gui/Knob.h"
+#include "gui/Label.h"
 #include "gui/SelectButton.h"
 #include "gui/ToggleButton.h"
 #include "gui/UserInterface.h"
@@ -107,4 +108,18 @@ gui::Image* StripSection::addImage(int x, int y, const char* name) {
     image->interactive = false;
     image->parent = this;
     return image;
+}
+
+gui::Label* StripSection::addCaption(int centreX, int centreY, const char* text) {
+    constexpr int kWidth = 90, kHeight = 14;
+    auto* label = new gui::Label(userInterface());
+    label->text().text = text;
+    label->text().size = 7;
+    label->text().colour = SourceArt::kInkDim;
+    label->setSegmentAlignment(0, gui::MultiLabel::AlignCentred);
+    const gui::Point at = local(centreX - kWidth / 2, centreY - kHeight / 2);
+    label->setBounds(at.x, at.y, kWidth, kHeight);
+    label->interactive = false;
+    label->parent = this;
+    return label;
 }

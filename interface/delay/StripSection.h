@@ -16,6 +16,7 @@ namespace gui {
 class Bitmap;
 class Image;
 class Knob;
+class Label;
 class SelectButton;
 class ToggleButton;
 class ValueControl;
@@ -55,6 +56,8 @@ public:
     SectionPresetButton* addPresetButton(int x, int y, int kind, ComponentPresetHandler::MessageFunction showMessage);
     // An embedded picture, not hit by the pointer.
     gui::Image* addImage(int x, int y, const char* name);
+    // A control's name in small capitals, centred on the point.
+    gui::Label* addCaption(int centreX, int centreY, const char* text);
     void bind(int parameter, gui::ValueControl* control);
     float value(int parameter) const;
 

@@ -13,10 +13,13 @@
 #include "interface/modulation/ModulationMatrixPluginInterface.h"
 #include "interface/modulation/SourceController.h"
 #include "interface/modulation/SourceInterface.h"
+#include "interface/sources/LorimaneSourceInterface.h"
 #include "modulation/ModulationMatrixPlugin.h"
 
 namespace {
 constexpr int kMoveX = 4, kMoveY = 5;
+constexpr int kNameMargin = 4;
+constexpr int kMinimumButtonWidth = 6;
 constexpr gui::Rgba kMapBack{26, 29, 34, 255};
 constexpr gui::Rgba kSelector{72, 192, 204, 28};
 constexpr gui::Rgba kSelectorEdge{72, 192, 204, 120};
@@ -29,6 +32,8 @@ SourceSelectionBar::SourceButton::SourceButton(gui::UserInterface* ui, SourceSel
     : gui::Button(ui, style), bar_(bar) {
     hint = kHint;
     doubleClickEnabled = false;
+    text().size = 7;
+    textMargin = kNameMargin;
 }
 
 int SourceSelectionBar::SourceButton::levelOpacity() const {
@@ -46,11 +51,13 @@ void SourceSelectionBar::SourceButton::clicked() {
 }
 
 void SourceSelectionBar::SourceButton::paint(gui::Canvas& canvas) {
-    gui::Button::paint(canvas);
+    // The level lights the face under the source's name.
+    paintBackground(canvas);
     if (const gui::Bitmap* level = ModulationArt::image("SourceButtonLevel"))
-        canvas.drawBitmap(*level, localRect(), {0, 0}, levelOpacity());
+        drawImage(canvas, *level, localRect(), true, levelOpacity());
     if (const gui::Bitmap* overlay = ModulationArt::image("SourceButtonOverlay"))
-        canvas.drawBitmap(*overlay, localRect(), {0, 0});
+        drawImage(canvas, *overlay, localRect(), true, 255);
+    paintForeground(canvas, visualState(), visualState() == Pressed ? 255 : rolloverLevel());
 }
 
 // --- the bar -------------------------------------------------------------------------------------
@@ -117,16 +124,40 @@ void SourceSelectionBar::refresh() {
     const float s = scale();
     // Panels' positions in the content, from the content's left edge.
     const int contentLeft = int(-area.scrollPosition());
+    std::vector<int> centres;
+    for (SourceInterface* panel : shown) {
+        const gui::Point at = panel->toRoot({0, 0});
+        const gui::Point areaAt = area.toRoot({0, 0});
+        const int inContent = at.x - areaAt.x - contentLeft + area.margin.get();
+        centres.push_back(int(float(inContent + panel->width() / 2) * s));
+    }
+    const int map = mapWidth();
     for (std::size_t i = 0; i < shown.size(); ++i) {
         SourceButton* b = buttons_[i];
         b->setInterface(shown[i]);
-        const gui::Point at = shown[i]->toRoot({0, 0});
-        const gui::Point areaAt = area.toRoot({0, 0});
-        const int inContent = at.x - areaAt.x - contentLeft + area.margin.get();
-        const int centre = int(float(inContent + shown[i]->width() / 2) * s);
-        const int w = b->style().width > 0 ? b->style().width : 20;
+        // A button keeps clear of its neighbours and of the map's ends: a crowded map gives each
+        // less room than its title needs, and it then shows the title's number, or nothing.
+        const int c = centres[i];
+        int room = 2 * std::max(1, std::min(c, map - c));
+        if (i > 0) room = std::min(room, c - centres[i - 1]);
+        if (i + 1 < shown.size()) room = std::min(room, centres[i + 1] - c);
+        const int widest = std::max(kMinimumButtonWidth, room - 1);
+        const std::string title = shown[i]->panel().title();
+        const std::string number = title.substr(title.find_last_of(' ') + 1);
+        const int styleWidth = b->style().width > 0 ? b->style().width : 20;
+        int w = std::min(styleWidth, widest);
+        for (const std::string& name : {title, number}) {
+            b->setText(name);
+            b->text().maximumWidth = 0;  // measured whole
+            const int needed = std::max(styleWidth, b->text().getWidth() + 2 * kNameMargin);
+            if (needed <= widest) {
+                w = needed;
+                break;
+            }
+            b->setText({});
+        }
         const int h = b->style().height > 0 ? b->style().height : 16;
-        b->setBounds(std::clamp(centre - w / 2, 0, std::max(0, mapWidth() - w)), (height() - h) / 2, w, h);
+        b->setBounds(std::clamp(c - w / 2, 0, std::max(0, map - w)), (height() - h) / 2, w, h);
     }
     invalidateAll();
 }

@@ -17,11 +17,13 @@
 #include "interface/modulation/ModulationMatrixPluginInterface.h"
 #include "interface/modulation/SlotInterface.h"
 #include "interface/modulation/SourceController.h"
+#include "gui/Text.h"
 #include "interface/modulation/SourceDragButton.h"
 #include "interface/modulation/SourceInterface.h"
 #include "interface/modulation/SourceSelectionBar.h"
 #include "interface/modulation/SourceSlotController.h"
 #include "interface/sources/EGController.h"
+#include "interface/sources/LorimaneSourceInterface.h"
 #include "interface/sources/EGSourceInterface.h"
 #include "modulation/ModMatrixParamController.h"
 #include "modulation/ModulationTargetParameter.h"
@@ -129,6 +131,42 @@ TEST_F(ModulationSectionTest, DropOnHoverItemShowsMessageAndChangesNothing) {
     drag(*handle, *section()->bar().buttons()[0]);
     EXPECT_EQ(slotCount(), 0);
     EXPECT_EQ(editor->hintText(), Editor::kHoverOnly);
+}
+
+TEST_F(ModulationSectionTest, SourceButtonsShowTheirPanelsTitlesSideBySide) {
+    openShown();
+    // A button shows its panel's title whole, or on a crowded map its number, or nothing; buttons
+    // never cover each other.
+    auto check = [&](bool crowded) {
+        const auto& buttons = section()->bar().buttons();
+        const auto shown = section()->interfaces();
+        ASSERT_EQ(buttons.size(), shown.size());
+        for (std::size_t i = 0; i < buttons.size(); ++i) {
+            SourceSelectionBar::SourceButton& b = *buttons[i];
+            const std::string title = shown[i]->panel().title(), name = b.text().text.get();
+            if (crowded)
+                EXPECT_TRUE(name.empty() || name == title || name == title.substr(title.rfind(' ') + 1)) << name;
+            else
+                EXPECT_EQ(name, title);
+            gui::Text whole;
+            whole.size = b.text().size.get();
+            whole.text = name;
+            EXPECT_LE(whole.getWidth() + 2 * b.textMargin, b.width()) << "the whole name fits: " << name;
+            if (i > 0) {
+                EXPECT_LT(buttons[i - 1]->bounds.get().right, b.bounds.get().left) << i;
+            }
+        }
+    };
+    for (const char* kind : {"New XY Controller", "New XLFO", "New Envelope Generator", "New MIDI Source"})
+        addSource(kind);
+    system.advance(600);
+    check(false);
+    // Every list full: the most buttons the map ever holds.
+    for (const char* kind : {"New XY Controller", "New XLFO", "New Envelope Generator", "New Envelope Follower",
+                             "New MIDI Source"})
+        for (int i = 0; i < 8; ++i) addSource(kind);
+    system.advance(600);
+    check(true);
 }
 
 TEST_F(ModulationSectionTest, DwellingOnASourceButtonDuringADragScrollsToItsSource) {

@@ -1,4 +1,4 @@
-// The editor's four layouts drawn by the software renderer and compared with the pictures kept
+// The editor's four layouts (and the Wide one with the filter panel open) drawn by the software renderer and compared with the pictures kept
 // beside this test. A small difference per channel is allowed (text and curve edges may move by a
 // shade between builds); anything more fails with the paths of the picture drawn and of a
 // difference picture. Regenerate deliberately with LORIMANE_UPDATE_GOLDEN=1 and look at the
@@ -23,7 +23,7 @@ constexpr int kChannelTolerance = 12;
 constexpr int kAllowedPixels = 40;
 
 class EditorSnapshotTest : public frametest::FrameTest,
-                           public ::testing::WithParamInterface<std::tuple<const char*, int, bool>> {};
+                           public ::testing::WithParamInterface<std::tuple<const char*, int, bool, bool>> {};
 
 bool updating() {
     const char* update = std::getenv("LORIMANE_UPDATE_GOLDEN");
@@ -46,15 +46,28 @@ uint32_t faint(uint32_t p) {
 }
 
 TEST_P(EditorSnapshotTest, LayoutLooksAsRecorded) {
-    const auto [name, layout, modulation] = GetParam();
+    const auto [name, layout, modulation, filterPanel] = GetParam();
     auto& settings = dynamic_cast<LorimaneSettings&>(plugin->settings());
     settings.interfaceLayout = layout;
     settings.showModulation = modulation;
-    settings.expandedSection = -1;
+    settings.expandedSection = filterPanel ? 1 : -1;
     // The same state for every run: every parameter at its default.
     for (int i = 0; i < plugin->getParameterCount(); ++i) {
         AbstractPluginParameter* p = plugin->getParameter(i);
         p->setValue(p->defaultValue(), 0);
+    }
+    if (filterPanel) {
+        // Two filters apart, so that both dots, the link point and two different curves show.
+        const struct {
+            const char* name;
+            float normalized;
+        } filters[] = {{"Filter 1 Freq", 0.5f}, {"Filter 1 Peak", 0.6f}, {"Filter 2 Freq", 0.3f},
+                       {"Filter 2 Peak", 0.2f}, {"Filter 2 Response", 0.5f}, {"Filter 2 Slope", 0.5f}};
+        for (const auto& f : filters) {
+            AbstractPluginParameter* p = plugin->getParameter(indexOf(f.name));
+            ASSERT_TRUE(p) << f.name;
+            p->setValue(p->normalizedToPlain(f.normalized), 0);
+        }
     }
     open();
     window().moveCursorOutside();
@@ -106,9 +119,11 @@ TEST_P(EditorSnapshotTest, LayoutLooksAsRecorded) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, EditorSnapshotTest,
-                         ::testing::Values(std::make_tuple("normal", 0, false), std::make_tuple("wide", 1, false),
-                                           std::make_tuple("normal-mod", 0, true),
-                                           std::make_tuple("wide-mod", 1, true)),
+                         ::testing::Values(std::make_tuple("normal", 0, false, false),
+                                           std::make_tuple("wide", 1, false, false),
+                                           std::make_tuple("normal-mod", 0, true, false),
+                                           std::make_tuple("wide-mod", 1, true, false),
+                                           std::make_tuple("wide-filters", 1, false, true)),
                          [](const auto& info) {
                              std::string n = std::get<0>(info.param);
                              std::erase(n, '-');
