@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "engine/LorimaneSettings.h"
-#include "framework/DefaultEventReceiver.h"
 #include "framework/ParameterUnits.h"
 #include "framework/Tapers.h"
 

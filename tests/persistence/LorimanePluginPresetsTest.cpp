@@ -127,6 +127,23 @@ TEST_F(LorimanePresets, EachComponentKindCoversItsSectionAndALoadTouchesOnlyIt) 
     EXPECT_FALSE(presets.loadComponentPreset(path, 2, LorimaneProductPlugin::XLFOKind, 1));
 }
 
+TEST_F(LorimanePresets, TheProductsLastInstanceReleasesThePersistenceObjectsTheBareEngineNeverMakes) {
+    {
+        LorimanePlugin engine;
+        EXPECT_EQ(PersistenceGlobals::instance(), nullptr);
+    }
+    {
+        LorimaneProductPlugin first;
+        ASSERT_NE(PersistenceGlobals::instance(), nullptr);
+        {
+            LorimaneProductPlugin second;
+        }
+        EXPECT_NE(PersistenceGlobals::instance(), nullptr);
+    }
+    EXPECT_EQ(PersistenceGlobals::instance(), nullptr);
+    EXPECT_EQ(GenericPlugin::instanceCount(), 0);
+}
+
 TEST_F(LorimanePresets, TheDefaultPresetLoadsAtConstructionIncludingKeptParameters) {
     std::vector<float> stored;
     {
