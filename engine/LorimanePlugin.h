@@ -31,9 +31,6 @@
 #include "modulation/Trigger.h"
 #include "modulation/XLFO.h"
 #include "modulation/XLFOFreqController.h"
-#include "persistence/LorimanePresetFormats.h"
-#include "persistence/PluginPresets.h"
-#include "persistence/ProgramChangeQueue.h"
 #include "wave/DelayLine.h"
 #include "wave/FloatParameterSource.h"
 #include "wave/MidSideConverter.h"
@@ -43,7 +40,9 @@
 // The stereo delay effect: two delay lines with feedback and cross-feedback through two filter
 // sections, dry/wet mix, mid/side operation, freeze and audition, and the modulation matrix with its
 // sources (XY controllers, XLFOs, envelope generators and followers, MIDI sources). All parameters
-// exist from construction on, in one fixed order; the graph never changes shape afterwards.
+// exist from construction on, in one fixed order; the graph never changes shape afterwards. The
+// engine is its graph and its parameters: preset files, stored settings and program changes are the
+// product's (LorimaneProductPlugin), which derives from it.
 // Threads as for GenericPlugin: untagged operations are [any] queries or [ui] set-up.
 class LorimanePlugin : public ModulationMatrixPlugin, public PropertyOwner {
 public:
@@ -78,9 +77,8 @@ public:
         XLFOFreqController frequency;
     };
 
-    // Component preset kinds, in the order they are registered.
-    enum ComponentKind { DelaysKind, FiltersKind, XLFOKind, EGKind, EFKind, MidiKind, kComponentKinds };
-
+    // [ui] The whole engine, ready to process: its parameters, the process-wide objects and settings
+    // (the frame's defaults, nothing stored), the graph, and every parameter's value applied.
     LorimanePlugin();
     ~LorimanePlugin() override;
 
@@ -111,24 +109,6 @@ public:
 
     // [audio] The link and routing properties, set as their parameters are applied.
     void propertyChanged(AbstractProperty* property) override;
-
-    // --- persistence: [ui] [worker] ----------------------------------------------------------------
-    void initGlobals(const std::string& productName) override;
-    bool loadControllerMap() override;
-    void loadDefaultControllerMap() override;
-    void loadGlobalSettings(bool firstInstance) override;
-    void saveControllerMap() override;
-    void releaseGlobals() override;
-    void* getPresetFolder(int index) const override;
-    bool loadPresetFile(const PresetRecord& preset) override;
-    bool savePresetFile(const PresetRecord& preset) override;
-    bool findPreset(const std::string& name, PresetRecord& preset) override;
-    PluginPresets& presets() { return presets_; }
-    // [ui] [worker] Loads the preset of the latest MIDI program change, if one arrived since the last
-    // call; the host's idle or the editor's timer calls it. False when nothing was loaded.
-    bool deliverProgramChange();
-    bool deferredWorkPending() const override { return programChanges_.pending(); }
-    void performDeferredWork() override { deliverProgramChange(); }
 
     // --- parameters, in global index order -------------------------------------------------------
     DelayParameterSetArray delays;
@@ -184,11 +164,20 @@ public:
     FloatParameterSource& xyAxis(int axis) { return *xyAxes_[std::size_t(axis)]; }
     int heldNotes() const { return heldNotes_; }
 
+protected:
+    // For a class that adds to the engine's set-up (the product): builds the parameters only. The
+    // deriving class's constructor calls build, so that the frame's set-up (initialize) reaches its
+    // overrides of the process-wide and settings operations.
+    struct BuildLater {};
+    explicit LorimanePlugin(BuildLater);
+    // [ui] set-up. Counts the instance in (initialize), builds the graph, binds the parameters and
+    // applies their values. Once, from the constructor of the most derived class.
+    void build();
+
 private:
     void createGraph();
     void createSources();
     void bindParameters();
-    void setupPresets();
     void renameDelayParameters(int mode);
     void applyTriggerSettings();
 
@@ -222,8 +211,4 @@ private:
 
     int heldNotes_ = 0;
     int lastChannelMode_ = -1;
-
-    PluginPresets presets_;
-    std::unique_ptr<LorimanePresetFormats> olderFormats_;
-    ProgramChangeQueue programChanges_;
 };

@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstring>
 #include <mutex>
 
 #include "core/FloatEpsilon.h"
 #include "framework/DefaultEventReceiver.h"
 #include "framework/MidiDecoder.h"
 #include "framework/MidiVirtualPluginParameter.h"
+#include "framework/PluginGlobals.h"
 
 namespace {
 // Flush-to-zero and denormals-are-zero on, round to nearest, all exceptions masked.
@@ -30,18 +30,6 @@ public:
 private:
     unsigned saved_;
 };
-
-// The objects that all instances of the process share.
-struct Globals {
-    std::mutex mutex;
-    int instances = 0;
-    std::unique_ptr<GenericPlugin::VersionRecord> version;
-    std::unique_ptr<GenericPlugin::SharedSettings> shared;
-};
-Globals& globals() {
-    static Globals g;
-    return g;
-}
 }  // namespace
 
 // --- Channel ----------------------------------------------------------------------------------------
@@ -126,58 +114,6 @@ void GenericPlugin::PresetState::setModified(bool modified) {
     if (Listener* listener = listener_.load()) listener->presetModifiedChanged(modified);
 }
 
-// --- Bypass -----------------------------------------------------------------------------------------
-
-GenericPlugin::BypassProcessor::BypassProcessor(GenericPlugin& plugin)
-    : plugin_(plugin), ramp_(plugin.environment(), 0.0f) {
-    ramp_.setRange(0.0f, 1.0f);
-    // Leaving bypass resets the graph; the fade-in must survive that reset, so the ramp only
-    // completes early through the jump flag that the frame's own reset sets.
-    ramp_.setFollowsResets(false);
-}
-
-void GenericPlugin::BypassProcessor::setBypassed(bool bypassed) {
-    if (bypassed == bypassed_) return;
-    bypassed_ = bypassed;
-    ramp_.rampTo(bypassed ? 1.0f : 0.0f, kFadeMs);
-}
-
-void GenericPlugin::BypassProcessor::process(int pos, int count, const float* const* inputs, int inputCount,
-                                             float* const* outputs, int outputCount) {
-    wave::Environment& env = plugin_.environment();
-    env.advanceCycle();
-    if (jumpPending_) {
-        jumpPending_ = false;
-        ramp_.jumpTo(ramp_.target());
-    }
-    ramp_.advance();
-    bool constant = false;
-    const float* r = ramp_.render(count, constant);
-
-    bool fullyBypassed = constant && std::fabs(r[0] - 1.0f) <= kFloatEpsilon;
-    if (!fullyBypassed) {
-        plugin_.getChannelOutputs(processed_, outputCount, count);
-        env.process(count, 0);
-    } else {
-        env.process(count, wave::OutputNotNeeded);
-    }
-
-    const float* zeros = env.zeroBuffer().samples();
-    for (int c = 0; c < outputCount; ++c) {
-        float* out = outputs[c] + pos;
-        const float* processed = processed_[c] ? processed_[c] : zeros;
-        if (constant && std::fabs(r[0]) <= kFloatEpsilon) {
-            std::memcpy(out, processed, sizeof(float) * count);
-            continue;
-        }
-        const float* in = c < inputCount && inputs[c] ? inputs[c] + pos : zeros;
-        if (in != out) std::memcpy(out, in, sizeof(float) * count);
-        if (!fullyBypassed) {
-            for (int i = 0; i < count; ++i) out[i] = processed[i] + (out[i] - processed[i]) * r[i];
-        }
-    }
-}
-
 // --- Construction -----------------------------------------------------------------------------------
 
 GenericPlugin::GenericPlugin() : editorThread_(std::this_thread::get_id()) {
@@ -189,9 +125,9 @@ GenericPlugin::GenericPlugin() : editorThread_(std::this_thread::get_id()) {
 void GenericPlugin::releaseInstance() {
     if (!initialized_) return;
     initialized_ = false;
-    Globals& g = globals();
-    std::lock_guard<std::mutex> lock(g.mutex);
-    if (--g.instances == 0) releaseGlobals();
+    PluginGlobals& g = PluginGlobals::get();
+    std::lock_guard<std::mutex> lock(g.mutex());
+    if (g.countOut()) releaseGlobals();
 }
 
 GenericPlugin::~GenericPlugin() {
@@ -205,10 +141,10 @@ GenericPlugin::~GenericPlugin() {
 }
 
 void GenericPlugin::initialize(const std::string& productName) {
-    Globals& g = globals();
+    PluginGlobals& g = PluginGlobals::get();
     {
-        std::lock_guard<std::mutex> lock(g.mutex);
-        if (g.instances++ == 0) {
+        std::lock_guard<std::mutex> lock(g.mutex());
+        if (g.countIn()) {
             initGlobals(productName);
             settings_ = createSettings();
             if (!loadControllerMap()) loadDefaultControllerMap();
@@ -218,11 +154,11 @@ void GenericPlugin::initialize(const std::string& productName) {
             loadGlobalSettings(false);
         }
         settings_->persistent = true;
-        if (g.shared) g.shared->persistent = true;
+        if (SharedSettings* shared = g.sharedSettings()) shared->persistent = true;
     }
     initialized_ = true;
 
-    int conserve = g.shared ? g.shared->conserveMemory.get() : 0;
+    int conserve = g.sharedSettings() ? g.sharedSettings()->conserveMemory.get() : 0;
     environment_ = std::make_unique<wave::Environment>(std::max(32, 128 >> conserve));
     environment_->sampleRateChanged().setOwnerHandler(this, &GenericPlugin::onSampleRateChanged);
 
@@ -236,26 +172,22 @@ void GenericPlugin::initialize(const std::string& productName) {
 void GenericPlugin::onSampleRateChanged(void*) { sampleRateChanged(); }
 
 void GenericPlugin::initGlobals(const std::string& productName) {
-    Globals& g = globals();
-    g.version = std::make_unique<VersionRecord>();
-    g.version->productName = productName;
-    g.shared = createSharedSettings();
+    PluginGlobals& g = PluginGlobals::get();
+    g.createVersion(productName);
+    g.setSharedSettings(createSharedSettings());
 }
 
 void GenericPlugin::releaseGlobals() {
-    Globals& g = globals();
     saveControllerMap();
-    if (g.shared) g.shared->save();
-    g.shared.reset();
-    g.version.reset();
+    PluginGlobals::get().release();
 }
 
 std::unique_ptr<GenericPlugin::SharedSettings> GenericPlugin::createSharedSettings() {
-    return std::make_unique<SharedSettings>(*globals().version);
+    return std::make_unique<SharedSettings>(*PluginGlobals::get().version());
 }
 
 std::unique_ptr<GenericPlugin::Settings> GenericPlugin::createSettings() {
-    const VersionRecord* v = globals().version.get();
+    const VersionRecord* v = PluginGlobals::get().version();
     return std::make_unique<Settings>(v ? *v : VersionRecord{});
 }
 
@@ -264,14 +196,16 @@ std::unique_ptr<AbstractMusicEventReceiver> GenericPlugin::createEventReceiver()
 }
 
 int GenericPlugin::instanceCount() {
-    Globals& g = globals();
-    std::lock_guard<std::mutex> lock(g.mutex);
-    return g.instances;
+    return PluginGlobals::get().instanceCount();
 }
 
-GenericPlugin::SharedSettings* GenericPlugin::sharedSettings() { return globals().shared.get(); }
+GenericPlugin::SharedSettings* GenericPlugin::sharedSettings() {
+    return PluginGlobals::get().sharedSettings();
+}
 
-const GenericPlugin::VersionRecord* GenericPlugin::versionRecord() { return globals().version.get(); }
+const GenericPlugin::VersionRecord* GenericPlugin::versionRecord() {
+    return PluginGlobals::get().version();
+}
 
 // --- Parameters -------------------------------------------------------------------------------------
 

@@ -11,16 +11,18 @@
 #include "core/Property.h"
 #include "framework/AbstractMusicEventReceiver.h"
 #include "framework/AbstractPluginParameter.h"
+#include "framework/BypassProcessor.h"
 #include "framework/CompareStates.h"
 #include "framework/GenericParameterOwner.h"
-#include "platform/LockFreeFifo.h"
 #include "framework/MidiMessage.h"
 #include "framework/MidiVirtualParameterOwner.h"
 #include "framework/StateList.h"
 #include "framework/StateListOwner.h"
 #include "framework/UndoHistory.h"
-#include "streams/SettingSerializer.h"
+#include "framework/VersionRecord.h"
 #include "platform/AsyncEventQueue.h"
+#include "platform/LockFreeFifo.h"
+#include "streams/SettingSerializer.h"
 #include "wave/Environment.h"
 #include "wave/Input.h"
 #include "wave/SmoothedValue.h"
@@ -36,9 +38,11 @@ struct ParameterChange {
 static_assert(sizeof(ParameterChange) == 8);
 
 // The host-neutral plug-in object. It owns the processing environment and the channels, the queue
-// through which parameter changes reach the audio thread, the MIDI path, the bypass cross-fade, the
-// musical clock, and the bookkeeping that keeps the host adapter and the editor informed of changes.
-// The engine derives from it, builds its graph after initialize, and answers the virtual queries.
+// through which parameter changes reach the audio thread, the MIDI path, the bypass cross-fade
+// (BypassProcessor), the musical clock, and the bookkeeping that keeps the host adapter and the
+// editor informed of changes. The objects all instances share (PluginGlobals) and the product's
+// identity (VersionRecord) live in classes of their own. The engine derives from it, builds its
+// graph after initialize, and answers the virtual queries.
 //
 // Thread contracts: every public operation names its callers with [audio] (the host's processing
 // thread: never allocates, locks, does I/O or calls into the host), [ui] (the editor's or host's main
@@ -110,19 +114,8 @@ public:
         wave::Producer* output_ = nullptr;
     };
 
-    // The product's identity and version (release 2.23).
-    struct VersionRecord {
-        std::string productName;
-        std::string makerName = "Brixholde";
-        int major = 2;
-        int minor = 2;
-        int revision = 3;
-        // " 2" from the second major version on, empty for the first.
-        std::string suffix() const { return major > 1 ? " " + std::to_string(major) : std::string(); }
-        std::string versionText() const {
-            return std::to_string(major) + "." + std::to_string(minor) + std::to_string(revision);
-        }
-    };
+    // The product's identity and version, in a file of its own.
+    using VersionRecord = ::VersionRecord;
 
     // Base of per-instance and shared settings. Saving is ignored until the settings were loaded
     // once (the persistent flag), so defaults never overwrite stored preferences.
@@ -208,28 +201,8 @@ public:
         std::atomic<Listener*> listener_{nullptr};
     };
 
-    // Cross-fades between the processed signal and the dry input over 50 ms when the bypass state
-    // changes, and skips processing entirely while fully bypassed. [audio]
-    class BypassProcessor {
-    public:
-        static constexpr float kFadeMs = 50.0f;
-
-        explicit BypassProcessor(GenericPlugin& plugin);
-        void setBypassed(bool bypassed);
-        bool bypassed() const { return bypassed_; }
-        void requestJump() { jumpPending_ = true; }
-        // One sub-block of count samples at position pos of the host buffers.
-        void process(int pos, int count, const float* const* inputs, int inputCount, float* const* outputs,
-                     int outputCount);
-        const SmoothedValue& ramp() const { return ramp_; }
-
-    private:
-        GenericPlugin& plugin_;
-        SmoothedValue ramp_;
-        bool bypassed_ = false;
-        bool jumpPending_ = false;
-        const float* processed_[2] = {nullptr, nullptr};
-    };
+    // The bypass cross-fade, in a file of its own.
+    using BypassProcessor = ::BypassProcessor;
 
     GenericPlugin();
     ~GenericPlugin() override;
@@ -293,7 +266,7 @@ public:
     virtual std::unique_ptr<SharedSettings> createSharedSettings();
     // During initialize, after the settings objects exist and before they become persistent: reads
     // the stored settings and, for the first instance, installs factory content when needed. The
-    // persistence layer implements it for the engine.
+    // product implements it with the persistence layer.
     virtual void loadGlobalSettings(bool /*firstInstance*/) {}
     // [ui] [worker] Reads a preset file into the instance; false when it could not be read.
     virtual bool loadPresetFile(const PresetRecord& /*preset*/) { return false; }
@@ -401,7 +374,8 @@ public:
     std::vector<AbstractPluginParameter*>& keptParameters() { return keptParameters_; }
     const std::vector<std::string>& groups() const { return groups_; }
 
-    // [any] Process-wide objects, created by the first instance and released by the last.
+    // [any] Process-wide objects (PluginGlobals), created by the first instance and released by the
+    // last.
     static int instanceCount();
     static SharedSettings* sharedSettings();
     static const VersionRecord* versionRecord();

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/LorimanePlugin.h"
-#include "persistence/LorimanePresetLoader.h"
+#include "persistence/OlderPresetLoader.h"
+#include "product/LorimaneProductPlugin.h"
 #include "streams/BinaryDataReader.h"
 
 namespace {
@@ -22,8 +22,8 @@ std::string& home() {
 }
 
 // The plug-in reads settings and presets at construction: give it an empty home of its own.
-LorimanePlugin& plugin() {
-    static LorimanePlugin* instance = [] {
+LorimaneProductPlugin& plugin() {
+    static LorimaneProductPlugin* instance = [] {
         std::string pattern = (std::filesystem::temp_directory_path() / "lorimane-fuzz-XXXXXX").string();
         std::vector<char> name(pattern.begin(), pattern.end());
         name.push_back('\0');
@@ -35,20 +35,20 @@ LorimanePlugin& plugin() {
         });
         for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_DOCUMENTS_DIR"})
             ::setenv(variable, name.data(), 1);
-        return new LorimanePlugin;  // lives for the whole run
+        return new LorimaneProductPlugin;  // lives for the whole run
     }();
     return *instance;
 }
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    LorimanePlugin& p = plugin();
+    LorimaneProductPlugin& p = plugin();
     static LorimanePresetFormats formats(p, p, {&p.xlfos, &p.egs, &p.midiSources});
     static const std::vector<float> start = p.presets().allParameters().captureValues();
     p.presets().allParameters().applyValues(start);
     std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
     BinaryDataReader reader(in);
-    LorimanePresetLoader(p, "BLms", formats).load(reader, -1);
+    OlderPresetLoader(p, "BLms", formats).load(reader, -1);
     for (int i = 0; i < p.getParameterCount(); ++i) {
         AbstractPluginParameter* q = p.getParameter(i);
         if (!(q->value() >= q->minValue() && q->value() <= q->maxValue())) std::abort();  // also NaN

@@ -7,7 +7,7 @@
 
 #include "FuzzParameters.h"
 #include "persistence/CustomPresetLoader.h"
-#include "persistence/LorimanePresetLoader.h"
+#include "persistence/OlderPresetLoader.h"
 
 namespace {
 // The first bytes of the input double as a preset map for version 4.
@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Formats formats;
         std::istringstream in(bytes);
         BinaryDataReader reader(in);
-        LorimanePresetLoader(parameters, "BLms", formats).load(reader, -1);
+        OlderPresetLoader(parameters, "BLms", formats).load(reader, -1);
     }
     if (parameters.depth() != 0) std::abort();  // every batch opened was closed
     return 0;

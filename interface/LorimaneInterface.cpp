@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/LorimanePlugin.h"
 #include "engine/LorimaneSettings.h"
 #include "framework/AbstractPluginParameter.h"
 #include "gui/Bitmap.h"
@@ -27,6 +26,7 @@
 #include "interface/delay/OutputSection.h"
 #include "interface/delay/StyleTable.h"
 #include "interface/filter/FilterController.h"
+#include "product/LorimaneProductPlugin.h"
 
 namespace {
 
@@ -91,7 +91,7 @@ LorimaneInterface::LorimaneInterface(GenericPlugin& plugin, gui::UserInterface& 
     stripEnd_->interactive = false;
     stripEnd_->setBounds(kNormalWidth, kStripTop, kWideWidth - kNormalWidth, kStripHeight);
     place(stripEnd_);
-    if (auto* product = dynamic_cast<LorimanePlugin*>(&plugin)) buildStrip(*product);
+    if (auto* product = dynamic_cast<LorimaneProductPlugin*>(&plugin)) buildStrip(*product);
 
     // Top bar.
     top_.undo = topButton("", "IconUndo");
@@ -208,7 +208,7 @@ std::vector<StripSection*> LorimaneInterface::sections() const {
     return all;
 }
 
-void LorimaneInterface::buildStrip(LorimanePlugin& plugin) {
+void LorimaneInterface::buildStrip(LorimaneProductPlugin& plugin) {
     gui::UserInterface& ui = userInterface();
     strip_ = new ModulationComponentDisplay(&ui, nullptr, nullptr, styles_->button(StyleTable::ScrollLeft),
                                             styles_->button(StyleTable::ScrollRight));

@@ -10,7 +10,7 @@ class AuditionButton;
 class DelaySection;
 class FilterInterface;
 class FilterSection;
-class LorimanePlugin;
+class LorimaneProductPlugin;
 class LorimaneSettings;
 class ModulationComponentDisplay;
 class OutputSection;
@@ -66,7 +66,7 @@ protected:
 
 private:
     class StripListener;
-    void buildStrip(LorimanePlugin& plugin);
+    void buildStrip(LorimaneProductPlugin& plugin);
     void expansionChanged();
     // The strip's sections and the filter panel, those that exist.
     std::vector<StripSection*> sections() const;

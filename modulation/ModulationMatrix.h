@@ -123,24 +123,7 @@ public:
         // Never allocates.
         int findFreeSlot();
 
-        // The operations below build work lists as they go: [ui], on the parameter-based
-        // controller.
-        // In one batch: source, target, the default level, bypass and invert off.
-        void connect(int slot, int source, int target);
-        // Clears the slot and, recursively, every slot modulating the level of a cleared slot;
-        // appends the cleared slot numbers.
-        void clearSlot(int slot, std::vector<int>& cleared);
-        void clearSlotsOfTarget(int target, std::vector<int>& cleared);
-        // Clears the slots using the source and the slots aimed at the source's own targets.
-        void clearSlotsOfSource(int source, std::vector<int>& cleared);
-        void copySlot(int from, int to);
-        // Exchanges the two slots' settings; modulations of either level follow their slot.
-        void swapSlots(int a, int b);
-        // Stable sort of the first count slots: with a source first, by source, with a target first,
-        // by target. trackedSlot (may be null) follows its slot when it moves.
-        void sortSlots(int count, int* trackedSlot);
-        // Moves used slots in front of empty ones, keeping their order.
-        void compactSlots();
+        // Connecting, clearing, copying, swapping and sorting slots: ModulationSlotEditor.
 
         int slotCount() const { return kSlotCount; }
         ModulationMatrix* matrix() const { return matrix_; }

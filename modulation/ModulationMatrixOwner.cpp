@@ -5,6 +5,7 @@
 #include "framework/AbstractParameterSetList.h"
 #include "modulation/ModMatrixParamController.h"
 #include "modulation/ModulationMatrix.h"
+#include "modulation/ModulationSlotEditor.h"
 #include "modulation/ModulationSlotParameterSetList.h"
 
 namespace {
@@ -95,7 +96,7 @@ int ModulationMatrixOwner::duplicateInto(int slot, float factor, int depth) {
     ModMatrixParamController& c = getController();
     int d = c.allocateSlot();
     if (d < 0) return -1;
-    c.copySlot(slot, d);
+    ModulationSlotEditor(c).copySlot(slot, d);
     c.setLevel(d, c.getLevel(slot) * std::fabs(factor));
     if (factor < 0.0f) c.setInverted(d, !c.isInverted(slot));
     std::vector<int> modulators;
@@ -111,8 +112,9 @@ int ModulationMatrixOwner::duplicateInto(int slot, float factor, int depth) {
 void ModulationMatrixOwner::normalizeSlots(int count) {
     ModMatrixParamController& c = getController();
     c.beginUpdate();
-    c.compactSlots();
-    c.sortSlots(count, nullptr);
+    ModulationSlotEditor editor(c);
+    editor.compactSlots();
+    editor.sortSlots(count, nullptr);
     int used = 0;
     for (int s = 0; s < std::min(count, ModulationMatrix::kSlotCount); ++s)
         if (c.getSource(s) >= 0 || c.getTarget(s) >= 0) ++used;
@@ -157,11 +159,11 @@ void ModulationMatrixOwner::remapTargets(int count, const std::vector<int>& tabl
 // --- slot hooks ----------------------------------------------------------------------------------
 
 void ModulationMatrixOwner::clearSlotsOfTarget(int target, std::vector<int>& cleared) {
-    getController().clearSlotsOfTarget(target, cleared);
+    ModulationSlotEditor(getController()).clearSlotsOfTarget(target, cleared);
 }
 
 void ModulationMatrixOwner::clearSlotsOfSource(int source, std::vector<int>& cleared) {
-    getController().clearSlotsOfSource(source, cleared);
+    ModulationSlotEditor(getController()).clearSlotsOfSource(source, cleared);
 }
 
 void ModulationMatrixOwner::removeSlot(int slot) {

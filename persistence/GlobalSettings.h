@@ -4,11 +4,10 @@
 #include <string>
 
 #include "framework/GenericPlugin.h"
+#include "framework/VersionRecord.h"
 #include "streams/SettingSerializer.h"
 
 class PresetManager;
-
-using VersionRecord = GenericPlugin::VersionRecord;
 
 // Keys and folders derived from the product's identity. Any thread.
 // "Software\Brixholde\Lorimane\2.0"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-// What the engine tells the loader of older presets about its predecessors' layouts: for each
+// What a plug-in tells the loader of older presets about its predecessors' layouts: for each
 // accepted version, the file tag and where each value position goes, and the conversion that runs
 // once all values are in. The loader owns the capture slots that hold values without a parameter of
 // their own (an old LFO's settings, a feedback balance). UI thread.

@@ -13,8 +13,8 @@
 
 // The persistence objects that every instance of the process shares: the main preset manager, one
 // manager per component kind, the MIDI controller map and the process-wide part of the global
-// settings. The first instance creates them, the last releases them. The engine wires them into
-// the frame by overriding, in its plug-in class:
+// settings. The first instance creates them, the last releases them. The product wires them into
+// the frame by overriding, in its plug-in class (LorimaneProductPlugin):
 //   initGlobals              GenericPlugin::initGlobals, then PersistenceGlobals::create(*versionRecord())
 //   loadControllerMap        instance()->loadControllerMap()
 //   loadDefaultControllerMap instance()->controllerMap().loadDefault()

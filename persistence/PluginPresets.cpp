@@ -2,7 +2,7 @@
 
 #include "persistence/CollectionPresetLoader.h"
 #include "persistence/CustomPresetLoader.h"
-#include "persistence/LorimanePresetLoader.h"
+#include "persistence/OlderPresetLoader.h"
 #include "persistence/PersistenceGlobals.h"
 
 PluginPresets::PluginPresets(GenericPlugin& plugin, std::string tag)
@@ -58,7 +58,7 @@ bool PluginPresets::loadPresetFile(const GenericPlugin::PresetRecord& preset) {
     CustomPresetLoader current(plugin_, tag_, kPresetVersion);
     bool loaded = current.loadFile(preset.path, -1);
     if (!loaded && older_) {
-        LorimanePresetLoader previous(plugin_, tag_, *older_);
+        OlderPresetLoader previous(plugin_, tag_, *older_);
         loaded = previous.loadFile(preset.path, -1);
     }
     if (freeze_ && freeze_->value() != frozen) freeze_->setValue(frozen, 0);

@@ -9,7 +9,7 @@
 #include "persistence/ParameterCollection.h"
 
 // The preset files of one plug-in instance: full presets of every parameter and component presets
-// of one section. The engine owns one and forwards the frame's hooks to it:
+// of one section. The product's plug-in owns one and forwards the frame's hooks to it:
 //   loadPresetFile(preset)       -> loadPresetFile(preset)
 //   savePresetFile(preset)       -> savePresetFile(preset)
 //   findPreset(name, preset)     -> findPreset(name, preset)

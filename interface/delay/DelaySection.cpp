@@ -1,6 +1,5 @@
 #include "interface/delay/DelaySection.h"
 
-#include "engine/LorimanePlugin.h"
 #include "gui/Image.h"
 #include "gui/Knob.h"
 #include "gui/SelectButton.h"
@@ -9,6 +8,7 @@
 #include "interface/delay/StyleTable.h"
 #include "interface/delay/SyncControls.h"
 #include "interface/sources/SourceArt.h"
+#include "product/LorimaneProductPlugin.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ constexpr int kSmallKnobCentre = 20;  // the normal knob's half width
 
 }  // namespace
 
-DelaySection::DelaySection(gui::UserInterface* ui, ParameterEditor& editor, LorimanePlugin& plugin,
+DelaySection::DelaySection(gui::UserInterface* ui, ParameterEditor& editor, LorimaneProductPlugin& plugin,
                            const StyleTable& styles, ComponentPresetHandler::MessageFunction showMessage)
     : StripSection(ui, editor, plugin, styles, kLeft, kWidth) {
     addImage(0, 80, "InputBackground");
@@ -52,7 +52,7 @@ DelaySection::DelaySection(gui::UserInterface* ui, ParameterEditor& editor, Lori
     freeze->iconOverride[0] = SourceArt::image("IconFreezeOff");
     freeze->iconOverride[1] = SourceArt::image("IconFreezeOn");
 
-    presets_ = addPresetButton(306, 40, LorimanePlugin::DelaysKind, std::move(showMessage));
+    presets_ = addPresetButton(306, 40, LorimaneProductPlugin::DelaysKind, std::move(showMessage));
 
     // Linked pairs: the same movement on both lines; the pans mirrored.
     sync_[0]->timeKnob()->joinGroup(sync_[1]->timeKnob());
@@ -77,7 +77,7 @@ DelaySection::DelaySection(gui::UserInterface* ui, ParameterEditor& editor, Lori
 DelaySection::~DelaySection() = default;
 
 void DelaySection::parameterChanged(int index) {
-    LorimanePlugin& p = plugin();
+    LorimaneProductPlugin& p = plugin();
     auto is = [index](const AbstractPluginParameter& parameter) { return index == -1 || index == parameter.index(); };
     if (is(p.feedbackLink) || is(p.delayFreeze)) {
         const bool frozen = value(p.delayFreeze.index()) != 0.0f;

@@ -21,8 +21,8 @@ public:
     static constexpr int kWidth = 325;
     static constexpr int kDelayDimmerAlpha = 170;
 
-    DelaySection(gui::UserInterface* ui, ParameterEditor& editor, LorimanePlugin& plugin, const StyleTable& styles,
-                 ComponentPresetHandler::MessageFunction showMessage);
+    DelaySection(gui::UserInterface* ui, ParameterEditor& editor, LorimaneProductPlugin& plugin,
+                 const StyleTable& styles, ComponentPresetHandler::MessageFunction showMessage);
     ~DelaySection() override;
 
     void parameterChanged(int index) override;

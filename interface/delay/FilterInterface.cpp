@@ -1,6 +1,5 @@
 #include "interface/delay/FilterInterface.h"
 
-#include "engine/LorimanePlugin.h"
 #include "gui/Canvas.h"
 #include "gui/Image.h"
 #include "gui/Knob.h"
@@ -10,6 +9,7 @@
 #include "interface/delay/StyleTable.h"
 #include "interface/filter/FilterController.h"
 #include "interface/sources/SourceArt.h"
+#include "product/LorimaneProductPlugin.h"
 
 namespace {
 
@@ -17,8 +17,9 @@ constexpr gui::Rgba kDisplayGround{22, 25, 30, 255};
 
 }  // namespace
 
-FilterInterface::FilterInterface(gui::UserInterface* ui, ParameterEditor& editor, LorimanePlugin& plugin,
-                                 const StyleTable& styles, ComponentDisplay* strip, int component)
+FilterInterface::FilterInterface(gui::UserInterface* ui, ParameterEditor& editor,
+                                 LorimaneProductPlugin& plugin, const StyleTable& styles,
+                                 ComponentDisplay* strip, int component)
     : StripSection(ui, editor, plugin, styles, 0, kWidth), strip_(strip), component_(component) {
     // Panel coordinates: the editor helpers place from the strip's top.
     auto at = [](int x, int y) { return gui::Point{x, y + kStripTop}; };

@@ -28,8 +28,8 @@ public:
         "of the dots and drag it around. Ctrl-click a dot to change its response, Shift-click it to change its "
         "slope; hold Alt to move both dots, Alt and Ctrl to move the second dot mirrored.";
 
-    FilterInterface(gui::UserInterface* ui, ParameterEditor& editor, LorimanePlugin& plugin, const StyleTable& styles,
-                    ComponentDisplay* strip, int component);
+    FilterInterface(gui::UserInterface* ui, ParameterEditor& editor, LorimaneProductPlugin& plugin,
+                    const StyleTable& styles, ComponentDisplay* strip, int component);
 
     void parameterChanged(int index) override;
     void paint(gui::Canvas& canvas) override;

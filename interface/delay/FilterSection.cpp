@@ -2,11 +2,11 @@
 
 #include <cmath>
 
-#include "engine/LorimanePlugin.h"
 #include "gui/Image.h"
 #include "gui/SelectButton.h"
 #include "interface/delay/FilterButton.h"
 #include "interface/delay/StyleTable.h"
+#include "product/LorimaneProductPlugin.h"
 
 namespace {
 
@@ -14,9 +14,10 @@ constexpr const char* kRoutingImages[3] = {"FilterSerialBack", "FilterParallelBa
 
 }  // namespace
 
-FilterSection::FilterSection(gui::UserInterface* ui, ParameterEditor& editor, LorimanePlugin& plugin,
+FilterSection::FilterSection(gui::UserInterface* ui, ParameterEditor& editor, LorimaneProductPlugin& plugin,
                              const StyleTable& styles, ComponentDisplay* strip, int panelComponent,
-                             gui::DragManager* dragManager, ComponentPresetHandler::MessageFunction showMessage)
+                             gui::DragManager* dragManager,
+                             ComponentPresetHandler::MessageFunction showMessage)
     : StripSection(ui, editor, plugin, styles, kLeft, kWidth) {
     for (int r = 0; r < 3; ++r) routing_[std::size_t(r)] = addImage(325, 94, kRoutingImages[r]);
     for (int f = 0; f < 2; ++f) {
@@ -27,7 +28,7 @@ FilterSection::FilterSection(gui::UserInterface* ui, ParameterEditor& editor, Lo
     buttons_[0]->linkWith(buttons_[1]);
     addSelect(398, 40, StyleTable::DarkMenu, 80, plugin.filterRouting.index());
 
-    presets_ = addPresetButton(480, 40, LorimanePlugin::FiltersKind, std::move(showMessage));
+    presets_ = addPresetButton(480, 40, LorimaneProductPlugin::FiltersKind, std::move(showMessage));
     parameterChanged(-1);
 }
 

@@ -29,9 +29,9 @@ public:
     static constexpr ButtonPlaces kSerial{{16, 94}, {105, 94}};
     static constexpr ButtonPlaces kStacked{{68, 27}, {68, 159}};
 
-    FilterSection(gui::UserInterface* ui, ParameterEditor& editor, LorimanePlugin& plugin, const StyleTable& styles,
-                  ComponentDisplay* strip, int panelComponent, gui::DragManager* dragManager,
-                  ComponentPresetHandler::MessageFunction showMessage);
+    FilterSection(gui::UserInterface* ui, ParameterEditor& editor, LorimaneProductPlugin& plugin,
+                  const StyleTable& styles, ComponentDisplay* strip, int panelComponent,
+                  gui::DragManager* dragManager, ComponentPresetHandler::MessageFunction showMessage);
 
     void parameterChanged(int index) override;
 

@@ -1,12 +1,12 @@
 #include "interface/delay/OutputSection.h"
 
-#include "engine/LorimanePlugin.h"
 #include "gui/Knob.h"
 #include "interface/delay/BackgroundDimmer.h"
 #include "interface/delay/DrySwitch.h"
 #include "interface/delay/StyleTable.h"
+#include "product/LorimaneProductPlugin.h"
 
-OutputSection::OutputSection(gui::UserInterface* ui, ParameterEditor& editor, LorimanePlugin& plugin,
+OutputSection::OutputSection(gui::UserInterface* ui, ParameterEditor& editor, LorimaneProductPlugin& plugin,
                              const StyleTable& styles)
     : StripSection(ui, editor, plugin, styles, kLeft, kWidth) {
     addKnob(567, 68, StyleTable::OuterRing, plugin.dryPan.index());

@@ -16,7 +16,8 @@ public:
     static constexpr int kWidth = 120;
     static constexpr int kDryDimmerAlpha = 170;
 
-    OutputSection(gui::UserInterface* ui, ParameterEditor& editor, LorimanePlugin& plugin, const StyleTable& styles);
+    OutputSection(gui::UserInterface* ui, ParameterEditor& editor, LorimaneProductPlugin& plugin,
+                  const StyleTable& styles);
 
     void parameterChanged(int index) override;
 

@@ -10,13 +10,13 @@
 #include "gui/ToggleButton.h"
 #include "gui/UserInterface.h"
 #include "interface/ParameterEditor.h"
-#include "engine/LorimanePlugin.h"
 #include "interface/delay/SectionPresetButton.h"
 #include "interface/delay/StyleTable.h"
 #include "interface/sources/LorimaneSourceInterface.h"
 #include "interface/sources/SourceArt.h"
+#include "product/LorimaneProductPlugin.h"
 
-StripSection::StripSection(gui::UserInterface* ui, ParameterEditor& editor, LorimanePlugin& plugin,
+StripSection::StripSection(gui::UserInterface* ui, ParameterEditor& editor, LorimaneProductPlugin& plugin,
                            const StyleTable& styles, int left, int width)
     : gui::Control(ui), editor_(editor), plugin_(plugin), styles_(styles), left_(left) {
     setSize(width, 262);

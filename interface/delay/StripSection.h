@@ -7,7 +7,7 @@
 #include "gui/Point.h"
 #include "persistence/ComponentPresetHandler.h"
 
-class LorimanePlugin;
+class LorimaneProductPlugin;
 class ParameterEditor;
 class SectionPresetButton;
 class StyleTable;
@@ -31,8 +31,8 @@ public:
     // Where the strip's top lies in the editor.
     static constexpr int kStripTop = 34;
 
-    StripSection(gui::UserInterface* ui, ParameterEditor& editor, LorimanePlugin& plugin, const StyleTable& styles,
-                 int left, int width);
+    StripSection(gui::UserInterface* ui, ParameterEditor& editor, LorimaneProductPlugin& plugin,
+                 const StyleTable& styles, int left, int width);
     ~StripSection() override;
 
     // Not owned; the section draws its part of it.
@@ -62,12 +62,12 @@ public:
     float value(int parameter) const;
 
     ParameterEditor& editor() const { return editor_; }
-    LorimanePlugin& plugin() const { return plugin_; }
+    LorimaneProductPlugin& plugin() const { return plugin_; }
     const StyleTable& styles() const { return styles_; }
 
 protected:
     ParameterEditor& editor_;
-    LorimanePlugin& plugin_;
+    LorimaneProductPlugin& plugin_;
     const StyleTable& styles_;
 
 private:

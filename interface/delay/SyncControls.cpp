@@ -3,7 +3,6 @@
 #include <cmath>
 #include <numbers>
 
-#include "engine/LorimanePlugin.h"
 #include "framework/AbstractPluginParameter.h"
 #include "gui/Knob.h"
 #include "interface/ParameterEditor.h"
@@ -11,6 +10,7 @@
 #include "interface/delay/StripSection.h"
 #include "interface/delay/StyleTable.h"
 #include "interface/sources/FloatValueLabel.h"
+#include "product/LorimaneProductPlugin.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 
 #include "gui/ValueControl.h"
 #include "modulation/ModMatrixParamController.h"
+#include "modulation/ModulationSlotEditor.h"
 #include "modulation/ModulationSlotParameterSetList.h"
 
 namespace {
@@ -153,7 +154,7 @@ int AbstractSlotController::createSlot(int source, int target) {
     editor_.beginEdit(countIndex);
     c->beginUpdate();
     list->numActiveParameter().setValue(float(count + 1), 0);
-    c->connect(count, source, target);
+    ModulationSlotEditor(*c).connect(count, source, target);
     c->endUpdate();
     editor_.endEdit(countIndex);
     return count;

@@ -1,6 +1,5 @@
 #include "interface/modulation/LorimaneSourceFactory.h"
 
-#include "engine/LorimanePlugin.h"
 #include "gui/RootControl.h"
 #include "interface/modulation/ModulationIndicator.h"
 #include "interface/modulation/ModulationIndicatorManager.h"
@@ -13,12 +12,14 @@
 #include "interface/sources/EGSourceInterface.h"
 #include "interface/sources/MidiSourceInterface.h"
 #include "interface/sources/XLFOSourceInterface.h"
+#include "product/LorimaneProductPlugin.h"
 
-LorimaneSourceFactory::LorimaneSourceFactory(ModulationMatrixPluginInterface& editor, LorimanePlugin& plugin)
+LorimaneSourceFactory::LorimaneSourceFactory(ModulationMatrixPluginInterface& editor,
+                                             LorimaneProductPlugin& plugin)
     : editor_(editor), plugin_(plugin), art_(&editor.userInterface()), layout_(plugin) {}
 
 SourceController* LorimaneSourceFactory::buildSection(ModulationMatrixPluginInterface& editor) {
-    auto* plugin = dynamic_cast<LorimanePlugin*>(&editor.plugin());
+    auto* plugin = dynamic_cast<LorimaneProductPlugin*>(&editor.plugin());
     gui::RootControl* root = editor.userInterface().getRootControl();
     if (!plugin || !root) return nullptr;
     auto factory = std::make_unique<LorimaneSourceFactory>(editor, *plugin);
@@ -28,10 +29,10 @@ SourceController* LorimaneSourceFactory::buildSection(ModulationMatrixPluginInte
     section->parent = root;
 
     section->addSourceKind(&plugin->xyControllers, "XY Controller", -1, 2);
-    section->addSourceKind(&plugin->xlfos, "XLFO", LorimanePlugin::XLFOKind, 1);
-    section->addSourceKind(&plugin->egs, "Envelope Generator", LorimanePlugin::EGKind, 1);
-    section->addSourceKind(&plugin->efs, "Envelope Follower", LorimanePlugin::EFKind, 1);
-    section->addSourceKind(&plugin->midiSources, "MIDI Source", LorimanePlugin::MidiKind, 1);
+    section->addSourceKind(&plugin->xlfos, "XLFO", LorimaneProductPlugin::XLFOKind, 1);
+    section->addSourceKind(&plugin->egs, "Envelope Generator", LorimaneProductPlugin::EGKind, 1);
+    section->addSourceKind(&plugin->efs, "Envelope Follower", LorimaneProductPlugin::EFKind, 1);
+    section->addSourceKind(&plugin->midiSources, "MIDI Source", LorimaneProductPlugin::MidiKind, 1);
 
     // Targets of sources: choosable only while their source is in use.
     const SourceLayout& layout = factory->layout_;

@@ -6,7 +6,7 @@
 #include "interface/modulation/SourceController.h"
 #include "interface/sources/SourceLayout.h"
 
-class LorimanePlugin;
+class LorimaneProductPlugin;
 class ModulationMatrixPluginInterface;
 
 // The delay's modulation section: its five source kinds in menu order, their panels, the slot
@@ -14,7 +14,7 @@ class ModulationMatrixPluginInterface;
 // component preset for a new source. [ui]
 class LorimaneSourceFactory : public SourceController::Listener {
 public:
-    LorimaneSourceFactory(ModulationMatrixPluginInterface& editor, LorimanePlugin& plugin);
+    LorimaneSourceFactory(ModulationMatrixPluginInterface& editor, LorimaneProductPlugin& plugin);
 
     // The section for the editor's plug-in, hidden until placed; none for another plug-in.
     static SourceController* buildSection(ModulationMatrixPluginInterface& editor);
@@ -30,7 +30,7 @@ public:
 
 private:
     ModulationMatrixPluginInterface& editor_;
-    LorimanePlugin& plugin_;
+    LorimaneProductPlugin& plugin_;
     ModulationArt art_;
     SourceLayout layout_;
     SourceController* section_ = nullptr;

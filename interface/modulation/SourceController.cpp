@@ -22,6 +22,7 @@
 #include "interface/modulation/SourceSlotController.h"
 #include "interface/sources/LorimaneSourceInterface.h"
 #include "modulation/ModMatrixParamController.h"
+#include "modulation/ModulationSlotEditor.h"
 #include "modulation/ModulationSlotParameterSetList.h"
 
 namespace {
@@ -242,7 +243,7 @@ void SourceController::sortSlots() {
     const int countIndex = slots->numActiveParameter().index();
     editor_.beginEdit(countIndex);
     c->beginUpdate();
-    c->sortSlots(slots->activeCount(), nullptr);
+    ModulationSlotEditor(*c).sortSlots(slots->activeCount(), nullptr);
     c->endUpdate();
     editor_.endEdit(countIndex);
     editor_.refreshControls();

@@ -11,6 +11,7 @@
 #include "modulation/ModMatrixParamController.h"
 #include "modulation/ModulationMatrix.h"
 #include "modulation/ModulationMatrixPlugin.h"
+#include "modulation/ModulationSlotEditor.h"
 #include "modulation/ModulationSlotParameterSetList.h"
 #include "modulation/ModulationTargetParameter.h"
 #include "wave/Producer.h"
@@ -91,7 +92,7 @@ public:
     // Makes the slot active in the list and connects it with the given level parameter value.
     void connect(int slot, int source, int target, float levelPlain = 1.0f) {
         if (slots->activeCount() <= slot) slots->numActiveParameter().setValue(float(slot + 1), 0);
-        controller().connect(slot, source, target);
+        ModulationSlotEditor(controller()).connect(slot, source, target);
         this->slot(slot).level.setValue(levelPlain, 0);
     }
 

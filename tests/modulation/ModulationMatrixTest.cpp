@@ -131,7 +131,7 @@ TEST(ModulationMatrixTest, RemovingTheLastSlotReturnsToTheBaseRampMarkedConstant
     p.run(kDelay1Time);
     EXPECT_FALSE(p.lastConstant);
     std::vector<int> cleared;
-    p.controller().clearSlotsOfTarget(kDelay1Time, cleared);
+    ModulationSlotEditor(p.controller()).clearSlotsOfTarget(kDelay1Time, cleared);
     EXPECT_EQ(cleared, std::vector<int>{0});
     const float* y = p.run(kDelay1Time);
     EXPECT_EQ(y, p.baseBuffer(kDelay1Time));
@@ -179,7 +179,7 @@ TEST(ModulationMatrixTest, LoopRuleCatchesATwoSlotCycleInEitherOrder) {
         EXPECT_FALSE(p.controller().isSlotValid(a));
 
         std::vector<int> cleared;
-        p.controller().clearSlot(b, cleared);
+        ModulationSlotEditor(p.controller()).clearSlot(b, cleared);
         p.run(kDelay1Time, MatrixTestPlugin::kBlock);
         EXPECT_TRUE(p.matrix().isSlotActive(a));
         EXPECT_TRUE(p.realTimeSafe());

@@ -69,7 +69,7 @@ TEST(ModulationSlotParameterSetListTest, AllocatedSlotsGetTheDefaultConnectionUn
     for (int n = 0; n < ModulationMatrix::kSlotCount; ++n) {
         int slot = c.allocateSlot();
         ASSERT_EQ(slot, n);
-        c.connect(slot, kXLFO1 + n % 6, kDelay1Time);
+        ModulationSlotEditor(c).connect(slot, kXLFO1 + n % 6, kDelay1Time);
     }
     EXPECT_EQ(c.allocateSlot(), -1);
     EXPECT_EQ(p.slots->activeCount(), 24);
@@ -119,15 +119,15 @@ TEST(ModulationSlotParameterSetListTest, SortingAndCompactingMoveSlotsWithTheirL
     p.connect(0, kEG1, kDelay1Time);
     p.connect(2, kXLFO2, kDelay1Time);
     p.connect(3, kXLFO1, slotLevel(0));  // follows slot 1 wherever it goes
-    ModMatrixParamController& c = p.controller();
+    ModulationSlotEditor editor(p.controller());
 
-    c.compactSlots();
+    editor.compactSlots();
     std::vector<SlotView> compacted{
         {kEG1, kDelay1Time}, {kXLFO2, kDelay1Time}, {kXLFO1, slotLevel(0)}, {-1, -1}};
     EXPECT_EQ(activeSlots(p), compacted);
 
     int tracked = 0;
-    c.sortSlots(3, &tracked);
+    editor.sortSlots(3, &tracked);
     // By source: XLFO 1, XLFO 2, EG 1; the EG slot, selected, moved to the end and its level
     // modulation was retargeted with it.
     std::vector<SlotView> sorted{

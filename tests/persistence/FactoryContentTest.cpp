@@ -5,9 +5,9 @@
 #include <filesystem>
 
 #include "TempHome.h"
-#include "engine/LorimanePlugin.h"
 #include "persistence/GlobalSettings.h"
 #include "persistence/PersistenceGlobals.h"
+#include "product/LorimaneProductPlugin.h"
 #include "product/ProductPlugin.h"
 
 namespace {
@@ -18,8 +18,8 @@ GenericPlugin::VersionRecord productVersion() {
     return version;
 }
 
-LorimanePlugin& product(std::unique_ptr<GenericPlugin>& plugin) {
-    return static_cast<LorimanePlugin&>(*plugin);
+LorimaneProductPlugin& product(std::unique_ptr<GenericPlugin>& plugin) {
+    return static_cast<LorimaneProductPlugin&>(*plugin);
 }
 
 // makeProductPlugin registers the embedded bundle for the whole process; the other tests of this
@@ -50,8 +50,8 @@ TEST_F(FactoryContentTest, AFreshHomeReceivesThePresetsAndTheDefaultPresetLoads)
     for (PresetEntry* entry : all) EXPECT_TRUE(plugin->loadPreset(entry->record())) << entry->name;
 
     // Every component kind has its "Default", and it loads into its section.
-    LorimanePlugin& lorimane = product(plugin);
-    for (int kind = 0; kind < LorimanePlugin::kComponentKinds; ++kind)
+    LorimaneProductPlugin& lorimane = product(plugin);
+    for (int kind = 0; kind < LorimaneProductPlugin::kComponentKinds; ++kind)
         EXPECT_TRUE(lorimane.presets().loadDefaultComponentPreset(kind, 0)) << kind;
     EXPECT_FLOAT_EQ(lorimane.egs.set(0).attack.plainToDisplay(lorimane.egs.set(0).attack.value()), 0.01f);
 }

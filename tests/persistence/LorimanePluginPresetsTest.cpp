@@ -5,12 +5,12 @@
 #include <filesystem>
 
 #include "TempHome.h"
-#include "engine/LorimanePlugin.h"
 #include "engine/LorimaneSettings.h"
 #include "framework/DefaultEventReceiver.h"
 #include "persistence/GlobalSettings.h"
 #include "persistence/PersistenceGlobals.h"
 #include "persistence/RegistryWriter.h"
+#include "product/LorimaneProductPlugin.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ struct LorimanePresets : ::testing::Test {
 }  // namespace
 
 TEST_F(LorimanePresets, SaveLoadAndSaveAgainGivesTheSameBytes) {
-    LorimanePlugin plugin;
+    LorimaneProductPlugin plugin;
     scramble(plugin, 0.3f);
     plugin.delayFreeze.setValue(0.0f, 0);
     ASSERT_TRUE(plugin.savePreset({"A", file("A.bxp")}));
@@ -62,7 +62,7 @@ TEST_F(LorimanePresets, SaveLoadAndSaveAgainGivesTheSameBytes) {
 }
 
 TEST_F(LorimanePresets, DryEnabledAndFreezeKeepTheirStateAcrossLoads) {
-    LorimanePlugin plugin;
+    LorimaneProductPlugin plugin;
     plugin.dryEnabled.setValue(1.0f, 0);
     plugin.delayFreeze.setValue(1.0f, 0);
     ASSERT_TRUE(plugin.savePreset({"On", file("On.bxp")}));
@@ -80,7 +80,7 @@ TEST_F(LorimanePresets, DryEnabledAndFreezeKeepTheirStateAcrossLoads) {
 }
 
 TEST_F(LorimanePresets, EachComponentKindCoversItsSectionAndALoadTouchesOnlyIt) {
-    LorimanePlugin plugin;
+    LorimaneProductPlugin plugin;
     struct Case {
         int kind;
         int instances;
@@ -88,12 +88,12 @@ TEST_F(LorimanePresets, EachComponentKindCoversItsSectionAndALoadTouchesOnlyIt) 
         const char* firstName;
     };
     const Case cases[] = {
-        {LorimanePlugin::DelaysKind, 1, 17, "Delay L Time"},
-        {LorimanePlugin::FiltersKind, 1, 15, nullptr},
-        {LorimanePlugin::XLFOKind, 6, 73, "XLFO 1 Frequency"},
-        {LorimanePlugin::EGKind, 6, 8, nullptr},
-        {LorimanePlugin::EFKind, 4, 3, nullptr},
-        {LorimanePlugin::MidiKind, 10, 3, nullptr},
+        {LorimaneProductPlugin::DelaysKind, 1, 17, "Delay L Time"},
+        {LorimaneProductPlugin::FiltersKind, 1, 15, nullptr},
+        {LorimaneProductPlugin::XLFOKind, 6, 73, "XLFO 1 Frequency"},
+        {LorimaneProductPlugin::EGKind, 6, 8, nullptr},
+        {LorimaneProductPlugin::EFKind, 4, 3, nullptr},
+        {LorimaneProductPlugin::MidiKind, 10, 3, nullptr},
     };
     PluginPresets& presets = plugin.presets();
     for (const Case& c : cases) {
@@ -107,13 +107,13 @@ TEST_F(LorimanePresets, EachComponentKindCoversItsSectionAndALoadTouchesOnlyIt) 
 
     // Save the second XLFO, move everything, load it back: the XLFO returns, nothing else moves.
     scramble(plugin, 0.2f);
-    ParameterCollection& xlfo2 = *presets.componentCollection(LorimanePlugin::XLFOKind, 1);
+    ParameterCollection& xlfo2 = *presets.componentCollection(LorimaneProductPlugin::XLFOKind, 1);
     std::vector<float> section = xlfo2.captureValues();
     std::string path = file("x.xlfo");
-    ASSERT_TRUE(presets.saveComponentPreset(path, 1, LorimanePlugin::XLFOKind, 1));
+    ASSERT_TRUE(presets.saveComponentPreset(path, 1, LorimaneProductPlugin::XLFOKind, 1));
     scramble(plugin, 0.6f);
     std::vector<float> before = values(plugin);
-    ASSERT_TRUE(presets.loadComponentPreset(path, 1, LorimanePlugin::XLFOKind, 1));
+    ASSERT_TRUE(presets.loadComponentPreset(path, 1, LorimaneProductPlugin::XLFOKind, 1));
     EXPECT_TRUE(xlfo2.matches(section));
     std::vector<float> after = values(plugin);
     for (int i = 0; i < plugin.getParameterCount(); ++i) {
@@ -124,13 +124,30 @@ TEST_F(LorimanePresets, EachComponentKindCoversItsSectionAndALoadTouchesOnlyIt) 
         }
     }
     // The component version is exact.
-    EXPECT_FALSE(presets.loadComponentPreset(path, 2, LorimanePlugin::XLFOKind, 1));
+    EXPECT_FALSE(presets.loadComponentPreset(path, 2, LorimaneProductPlugin::XLFOKind, 1));
+}
+
+TEST_F(LorimanePresets, TheProductsLastInstanceReleasesThePersistenceObjectsTheBareEngineNeverMakes) {
+    {
+        LorimanePlugin engine;
+        EXPECT_EQ(PersistenceGlobals::instance(), nullptr);
+    }
+    {
+        LorimaneProductPlugin first;
+        ASSERT_NE(PersistenceGlobals::instance(), nullptr);
+        {
+            LorimaneProductPlugin second;
+        }
+        EXPECT_NE(PersistenceGlobals::instance(), nullptr);
+    }
+    EXPECT_EQ(PersistenceGlobals::instance(), nullptr);
+    EXPECT_EQ(GenericPlugin::instanceCount(), 0);
 }
 
 TEST_F(LorimanePresets, TheDefaultPresetLoadsAtConstructionIncludingKeptParameters) {
     std::vector<float> stored;
     {
-        LorimanePlugin plugin;
+        LorimaneProductPlugin plugin;
         scramble(plugin, 0.45f);
         plugin.dryEnabled.setValue(0.0f, 0);
         stored = values(plugin);
@@ -138,7 +155,7 @@ TEST_F(LorimanePresets, TheDefaultPresetLoadsAtConstructionIncludingKeptParamete
         std::filesystem::create_directories(folder);
         ASSERT_TRUE(plugin.savePreset({"Default Setting", folder + "Default Setting.bxp"}));
     }
-    LorimanePlugin plugin;
+    LorimaneProductPlugin plugin;
     stored[std::size_t(plugin.delayFreeze.index())] = plugin.delayFreeze.defaultValue();
     EXPECT_EQ(values(plugin), stored);
     EXPECT_EQ(plugin.dryEnabled.value(), 0.0f);
@@ -148,14 +165,14 @@ TEST_F(LorimanePresets, TheDefaultPresetLoadsAtConstructionIncludingKeptParamete
 TEST_F(LorimanePresets, AProgramChangeLoadsItsPresetOnTheOwnerThread) {
     std::string folder = defaultPresetFolder(productVersion());
     {
-        LorimanePlugin plugin;
+        LorimaneProductPlugin plugin;
         std::filesystem::create_directories(folder);
         plugin.wetLevel.setValue(0.25f, 0);
         ASSERT_TRUE(plugin.savePreset({"A", folder + "A.bxp"}));
         plugin.wetLevel.setValue(0.5f, 0);
         ASSERT_TRUE(plugin.savePreset({"B", folder + "B.bxp"}));
     }
-    LorimanePlugin plugin;
+    LorimaneProductPlugin plugin;
     plugin.sharedSettings()->enableMidiProgramChanges = true;
     auto& receiver = static_cast<DefaultEventReceiver&>(plugin.eventReceiver()).channelReceiver();
     EXPECT_FALSE(plugin.deliverProgramChange());
@@ -174,7 +191,7 @@ TEST_F(LorimanePresets, TheEditorPreferencesReadBackClampedAndAreStored) {
     writer.intValue(LorimaneSettings::kInterfaceLayoutKey, 7, 0);
     writer.intValue(LorimaneSettings::kShowModulationKey, 1, 0);
     {
-        LorimanePlugin plugin;
+        LorimaneProductPlugin plugin;
         auto& settings = static_cast<LorimaneSettings&>(plugin.settings());
         EXPECT_EQ(settings.expandedSection.get(), 3);
         EXPECT_EQ(settings.interfaceLayout.get(), 1);
@@ -183,7 +200,7 @@ TEST_F(LorimanePresets, TheEditorPreferencesReadBackClampedAndAreStored) {
         settings.showModulation = false;
         settings.expandedSection = -1;
     }
-    LorimanePlugin plugin;
+    LorimaneProductPlugin plugin;
     auto& settings = static_cast<LorimaneSettings&>(plugin.settings());
     EXPECT_FALSE(settings.showModulation.get());
     EXPECT_EQ(settings.expandedSection.get(), -1);

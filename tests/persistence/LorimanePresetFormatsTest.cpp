@@ -7,8 +7,8 @@
 
 #include "OldPresetWriter.h"
 #include "TempHome.h"
-#include "engine/LorimanePlugin.h"
 #include "framework/Tapers.h"
+#include "product/LorimaneProductPlugin.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ constexpr int kV1Slots = 45;  // first slot position of "BDel" 1
 
 struct OlderPresets : ::testing::Test {
     TempHome home;
-    LorimanePlugin plugin;
+    LorimaneProductPlugin plugin;
 
     bool load(const std::string& bytes) {
         std::string path = home.path("old.bxp");

@@ -5,7 +5,7 @@
 #include "TempHome.h"
 #include "TestPlugin.h"
 #include "persistence/CustomPresetLoader.h"
-#include "persistence/LorimanePresetLoader.h"
+#include "persistence/OlderPresetLoader.h"
 #include "persistence/PresetMap.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "persistence/ProgramChangeQueue.h"
 #include "streams/BinaryDataWriter.h"
 
-// A plug-in wired to the persistence layer the way the engine wires it, with plain parameters:
+// A plug-in wired to the persistence layer the way the product wires it, with plain parameters:
 // P0 .. P(n-1) (range -100 to 100, default i), then "Dry Enabled" (kept across loads) and
 // "Delay Freeze" (never changed by a preset). Two component kinds: "Delays" over P0..P2 and
 // "Filters" over P3..P4.

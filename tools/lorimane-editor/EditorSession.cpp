@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/LorimanePlugin.h"
 #include "engine/LorimaneSettings.h"
 #include "gui/Control.h"
 #include "gui/native/WindowControl.h"
@@ -13,6 +12,7 @@
 #include "gui/native/x11/X11WindowSystem.h"
 #include "interface/LorimaneEditor.h"
 #include "platform/AsyncEventQueue.h"
+#include "product/LorimaneProductPlugin.h"
 #include "product/ProductPlugin.h"
 #include "tools/lorimane-preset/PresetFile.h"
 #include "tools/lorimane-render/RenderCommand.h"
@@ -46,7 +46,7 @@ std::unique_ptr<EditorSession> EditorSession::open(const Options& o, std::ostrea
         return nullptr;
     }
     if (!o.preset.empty()) {
-        auto* product = dynamic_cast<LorimanePlugin*>(plugin.get());
+        auto* product = dynamic_cast<LorimaneProductPlugin*>(plugin.get());
         std::string file;
         int kind = -1;
         if (!product) {

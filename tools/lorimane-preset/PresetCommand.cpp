@@ -2,13 +2,13 @@
 
 #include <ostream>
 
-#include "engine/LorimanePlugin.h"
 #include "persistence/ParameterCollection.h"
+#include "product/LorimaneProductPlugin.h"
 #include "tools/lorimane-preset/PresetFile.h"
 
 namespace {
 
-void show(LorimanePlugin& plugin, int kind, std::ostream& out) {
+void show(LorimaneProductPlugin& plugin, int kind, std::ostream& out) {
     PluginPresets& presets = plugin.presets();
     const ParameterCollection& collection =
         kind >= 0 ? *presets.componentCollection(kind, 0) : presets.allParameters();
@@ -29,7 +29,7 @@ int presetCommand(const std::vector<std::string>& args, std::ostream& out, std::
     if (files == 0) return refuse("unknown command '" + command + "' (show FILE or convert IN OUT)");
     if (args.size() != files + 1) return refuse(command + ": expected " + (files == 1 ? "FILE" : "IN OUT"));
 
-    LorimanePlugin plugin;
+    LorimaneProductPlugin plugin;
     // Start from the parameters' defaults, not from whatever default preset the user keeps.
     for (int i = 0; i < plugin.getParameterCount(); ++i) {
         AbstractPluginParameter* p = plugin.getParameter(i);

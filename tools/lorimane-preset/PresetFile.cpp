@@ -6,14 +6,14 @@
 #include <fstream>
 #include <vector>
 
-#include "engine/LorimanePlugin.h"
 #include "persistence/AtomicFile.h"
 #include "persistence/ParameterCollection.h"
+#include "product/LorimaneProductPlugin.h"
 
 namespace {
 
-constexpr const char* kKindExtensions[LorimanePlugin::kComponentKinds] = {".delays", ".filters", ".xlfo",
-                                                                          ".eg",     ".ef",      ".midi"};
+constexpr const char* kKindExtensions[LorimaneProductPlugin::kComponentKinds] = {
+    ".delays", ".filters", ".xlfo", ".eg", ".ef", ".midi"};
 
 std::int32_t int32At(const char* bytes) {
     std::uint32_t v = 0;
@@ -29,7 +29,7 @@ std::string extensionOf(const std::string& path) {
 }
 
 // Snapshot of every parameter, so a load that fails halfway can be undone.
-std::vector<float> capture(LorimanePlugin& plugin) {
+std::vector<float> capture(LorimaneProductPlugin& plugin) {
     return plugin.presets().allParameters().captureValues();
 }
 
@@ -47,14 +47,15 @@ bool readPresetHeader(const std::string& path, PresetFileHeader& header, std::st
     return true;
 }
 
-int presetKindOf(const LorimanePlugin& plugin, const std::string& path, const PresetFileHeader* header) {
+int presetKindOf(const LorimaneProductPlugin& plugin, const std::string& path,
+                 const PresetFileHeader* header) {
     std::string extension = extensionOf(path);
-    for (int k = 0; k < LorimanePlugin::kComponentKinds; ++k)
+    for (int k = 0; k < LorimaneProductPlugin::kComponentKinds; ++k)
         if (strcasecmp(extension.c_str(), kKindExtensions[k]) == 0) return k;
     if (!header || header->tag != "BLms" || header->version != PluginPresets::kComponentVersion) return -1;
-    auto& presets = const_cast<LorimanePlugin&>(plugin).presets();
+    auto& presets = const_cast<LorimaneProductPlugin&>(plugin).presets();
     int found = -1;
-    for (int k = 0; k < LorimanePlugin::kComponentKinds; ++k) {
+    for (int k = 0; k < LorimaneProductPlugin::kComponentKinds; ++k) {
         if (presets.componentCollection(k, 0)->size() != header->count) continue;
         if (found != -1) return -1;  // two kinds of that size: the extension must tell
         found = k;
@@ -62,7 +63,7 @@ int presetKindOf(const LorimanePlugin& plugin, const std::string& path, const Pr
     return found;
 }
 
-bool loadAnyPreset(LorimanePlugin& plugin, const std::string& path, int& kind, std::string& error) {
+bool loadAnyPreset(LorimaneProductPlugin& plugin, const std::string& path, int& kind, std::string& error) {
     PresetFileHeader header;
     if (!readPresetHeader(path, header, error)) return false;
     kind = presetKindOf(plugin, path, &header);
@@ -84,13 +85,13 @@ bool loadAnyPreset(LorimanePlugin& plugin, const std::string& path, int& kind, s
     return false;
 }
 
-std::string presetBytes(LorimanePlugin& plugin, int kind) {
+std::string presetBytes(LorimaneProductPlugin& plugin, int kind) {
     PluginPresets& presets = plugin.presets();
     return kind >= 0 ? presets.componentCollection(kind, 0)->serialize(PluginPresets::kComponentVersion)
                      : presets.allParameters().serialize(PluginPresets::kPresetVersion);
 }
 
-bool saveAnyPreset(LorimanePlugin& plugin, const std::string& path, int kind, std::string& error) {
+bool saveAnyPreset(LorimaneProductPlugin& plugin, const std::string& path, int kind, std::string& error) {
     if (writeFileAtomically(path, presetBytes(plugin, kind))) return true;
     error = "cannot write '" + path + "'";
     return false;

@@ -20,10 +20,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/LorimanePlugin.h"
 #include "persistence/ParameterCollection.h"
 #include "persistence/PersistenceGlobals.h"
 #include "persistence/TemporaryHome.h"
+#include "product/LorimaneProductPlugin.h"
 
 namespace fs = std::filesystem;
 
@@ -33,9 +33,9 @@ struct Kind {
     const char* folder;
     const char* extension;
 };
-constexpr Kind kKinds[LorimanePlugin::kComponentKinds] = {{"Delays", ".delays"}, {"Filters", ".filters"},
-                                                          {"XLFO", ".xlfo"},     {"EG", ".eg"},
-                                                          {"EF", ".ef"},         {"MIDI", ".midi"}};
+constexpr Kind kKinds[LorimaneProductPlugin::kComponentKinds] = {
+    {"Delays", ".delays"}, {"Filters", ".filters"}, {"XLFO", ".xlfo"},
+    {"EG", ".eg"},         {"EF", ".ef"},           {"MIDI", ".midi"}};
 
 struct Failure {
     std::string message;
@@ -48,7 +48,7 @@ std::string trim(const std::string& s) {
     return s.substr(b, e - b + 1);
 }
 
-void applyRecipe(LorimanePlugin& plugin, const ParameterCollection& scope, const fs::path& recipe) {
+void applyRecipe(LorimaneProductPlugin& plugin, const ParameterCollection& scope, const fs::path& recipe) {
     for (int i = 0; i < plugin.getParameterCount(); ++i) {
         AbstractPluginParameter* p = plugin.getParameter(i);
         p->setValue(p->defaultValue(), 0);
@@ -77,7 +77,7 @@ void applyRecipe(LorimanePlugin& plugin, const ParameterCollection& scope, const
 int generate(const fs::path& recipes, const fs::path& output) {
     TemporaryHome home;
     if (!home.ok()) throw Failure{"cannot create a temporary folder"};
-    LorimanePlugin plugin;
+    LorimaneProductPlugin plugin;
     PluginPresets& presets = plugin.presets();
     std::vector<fs::path> files;
     for (const auto& entry : fs::recursive_directory_iterator(recipes))
@@ -96,7 +96,7 @@ int generate(const fs::path& recipes, const fs::path& output) {
             scope = &presets.allParameters();
         } else if (relative.parent_path().parent_path() == components) {
             std::string kind = relative.parent_path().filename().string();
-            for (int k = 0; k < LorimanePlugin::kComponentKinds; ++k) {
+            for (int k = 0; k < LorimaneProductPlugin::kComponentKinds; ++k) {
                 if (kind != kKinds[k].folder) continue;
                 scope = presets.componentCollection(k, 0);
                 extension = kKinds[k].extension;

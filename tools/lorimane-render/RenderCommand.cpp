@@ -15,10 +15,10 @@
 #include <set>
 #include <thread>
 
-#include "engine/LorimanePlugin.h"
 #include "persistence/AtomicFile.h"
 #include "persistence/PersistenceGlobals.h"
 #include "persistence/PresetManager.h"
+#include "product/LorimaneProductPlugin.h"
 #include "product/ProductPlugin.h"
 #include "tools/lorimane-preset/PresetFile.h"
 #include "tools/lorimane-render/DemoPhrase.h"
@@ -269,7 +269,7 @@ using Refuse = std::function<int(const std::string&)>;
 // A plug-in with the options' preset and settings applied; null with a message on failure.
 std::unique_ptr<GenericPlugin> configuredPlugin(const RenderOptions& o, std::string& error) {
     std::unique_ptr<GenericPlugin> plugin = makeRenderPlugin();
-    auto* product = dynamic_cast<LorimanePlugin*>(plugin.get());
+    auto* product = dynamic_cast<LorimaneProductPlugin*>(plugin.get());
     if ((!o.preset.empty() || !o.savePreset.empty()) && !product) {
         error = "this plug-in does not read or write preset files";
         return nullptr;
@@ -407,7 +407,7 @@ int renderCommand(const std::vector<std::string>& args, std::ostream& out, std::
 
     std::unique_ptr<GenericPlugin> plugin = configuredPlugin(o, error);
     if (!plugin) return refuse(error);
-    auto* product = dynamic_cast<LorimanePlugin*>(plugin.get());
+    auto* product = dynamic_cast<LorimaneProductPlugin*>(plugin.get());
     // The preset is written last, once everything else succeeded, so a failed run writes nothing.
     std::string presetFile;
     if (!o.savePreset.empty()) presetFile = presetBytes(*product, presetKindOf(*product, o.savePreset, nullptr));

@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <sstream>
 
-#include "engine/LorimanePlugin.h"
 #include "persistence/AtomicFile.h"
 #include "persistence/GlobalSettings.h"
+#include "product/LorimaneProductPlugin.h"
 #include "tools/lorimane-preset/PresetFile.h"
 
 namespace fs = std::filesystem;
@@ -29,7 +29,7 @@ std::string StandaloneState::recordPath() const {
     return (fs::path(path_).replace_extension(".preset")).string();
 }
 
-bool StandaloneState::restore(LorimanePlugin& plugin, std::string& error) {
+bool StandaloneState::restore(LorimaneProductPlugin& plugin, std::string& error) {
     int kind = -1;
     if (loadAnyPreset(plugin, path_, kind, error) && kind < 0) {
         std::string text, name, path, modified;
@@ -47,7 +47,7 @@ bool StandaloneState::restore(LorimanePlugin& plugin, std::string& error) {
     return false;
 }
 
-bool StandaloneState::save(LorimanePlugin& plugin, std::string& error) {
+bool StandaloneState::save(LorimaneProductPlugin& plugin, std::string& error) {
     std::error_code ec;
     fs::create_directories(fs::path(path_).parent_path(), ec);
     if (!saveAnyPreset(plugin, path_, -1, error)) return false;

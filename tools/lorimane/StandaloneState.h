@@ -2,7 +2,7 @@
 
 #include <string>
 
-class LorimanePlugin;
+class LorimaneProductPlugin;
 
 // The application's last state: a full preset file per client name in the application-data folder,
 // "$XDG_DATA_HOME/Brixholde/Lorimane 2/Standalone/<client>.bxp", beside it "<client>.preset" with
@@ -18,9 +18,9 @@ public:
     // Loads the stored state; false with a message, and no parameter changed, when it cannot be
     // read. An unreadable file is moved aside (".unreadable") so that the next save cannot destroy
     // it. Without a readable preset record the values still load, under the name they had.
-    bool restore(LorimanePlugin& plugin, std::string& error);
+    bool restore(LorimaneProductPlugin& plugin, std::string& error);
     // Writes every parameter atomically; false with a message when the file could not be written.
-    bool save(LorimanePlugin& plugin, std::string& error);
+    bool save(LorimaneProductPlugin& plugin, std::string& error);
 
 private:
     std::string recordPath() const;

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/LorimanePlugin.h"
 #include "framework/PluginWorker.h"
 #include "persistence/PersistenceGlobals.h"
+#include "product/LorimaneProductPlugin.h"
 #include "product/ProductPlugin.h"
 #include "tools/lorimane-preset/PresetFile.h"
 #include "tools/lorimane-render/RenderCommand.h"
@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
     } catch (const std::exception& e) {
         return refuse(std::string("the plug-in cannot start: ") + e.what());
     }
-    auto* product = dynamic_cast<LorimanePlugin*>(plugin.get());
+    auto* product = dynamic_cast<LorimaneProductPlugin*>(plugin.get());
     if (!product) return refuse("the plug-in cannot save its state");
     StandaloneState state(options.clientName);
 

@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "TemporaryFolder.h"
-#include "engine/LorimanePlugin.h"
+#include "product/LorimaneProductPlugin.h"
 #include "product/ProductPlugin.h"
 #include "tools/lorimane-preset/PresetFile.h"
 
@@ -75,7 +75,7 @@ TEST(EditorProgram, PresetAndSettingsApplyBeforeTheScript) {
     TemporaryFolder folder;
     // A preset holding a value of one parameter, and a setting for another.
     std::unique_ptr<GenericPlugin> plugin = makeProductPlugin();
-    auto& product = dynamic_cast<LorimanePlugin&>(*plugin);
+    auto& product = dynamic_cast<LorimaneProductPlugin&>(*plugin);
     std::vector<AbstractPluginParameter*> chosen;
     std::vector<std::string> texts;
     for (int i = 0; i < plugin->getParameterCount() && chosen.size() < 2; ++i) {

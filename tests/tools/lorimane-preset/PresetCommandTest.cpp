@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "TemporaryFolder.h"
-#include "engine/LorimanePlugin.h"
+#include "product/LorimaneProductPlugin.h"
 #include "tools/lorimane-preset/PresetCommand.h"
 #include "tools/lorimane-render/RenderCommand.h"
 
@@ -61,7 +61,7 @@ protected:
 
     TemporaryFolder folder;
     std::ostringstream out, err;
-    LorimanePlugin reference;  // names, indices and defaults to compare with
+    LorimaneProductPlugin reference;  // names, indices and defaults to compare with
 };
 
 }  // namespace
@@ -99,7 +99,7 @@ TEST_F(PresetCommandTest, ConvertCompletesAShortListWithDefaultsAndKeepsWhatTheF
 }
 
 TEST_F(PresetCommandTest, ComponentPresetsShowTheirSectionAndConvertAsComponents) {
-    ParameterCollection& eg = *reference.presets().componentCollection(LorimanePlugin::EGKind, 0);
+    ParameterCollection& eg = *reference.presets().componentCollection(LorimaneProductPlugin::EGKind, 0);
     std::vector<float> values;
     for (AbstractPluginParameter* p : eg.parameters()) values.push_back(p->normalizedToPlain(0.75f));
     std::string in = write("Slow.eg", presetFile("BLms", 1, eg.size(), values));

@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "TemporaryFolder.h"
-#include "engine/LorimanePlugin.h"
+#include "product/LorimaneProductPlugin.h"
 
 namespace fs = std::filesystem;
 
@@ -49,7 +49,7 @@ TEST_F(PresetGeneratorTest, RecipesBecomeTheFilesThePlugInWouldSave) {
     ASSERT_EQ(generate(), 0) << err;
 
     // The recipe starts from every parameter's default, not from the default preset.
-    LorimanePlugin plugin;
+    LorimaneProductPlugin plugin;
     for (int i = 0; i < plugin.getParameterCount(); ++i)
         plugin.getParameter(i)->setValue(plugin.getParameter(i)->defaultValue(), 0);
     AbstractPluginParameter* time = &plugin.delays.set(0).time;
@@ -61,7 +61,7 @@ TEST_F(PresetGeneratorTest, RecipesBecomeTheFilesThePlugInWouldSave) {
     wet->setValue(plain, 0);
     EXPECT_EQ(read("FactoryPresets/Echoes/Short.bxp"), plugin.presets().allParameters().serialize(5));
 
-    ParameterCollection& eg = *plugin.presets().componentCollection(LorimanePlugin::EGKind, 0);
+    ParameterCollection& eg = *plugin.presets().componentCollection(LorimaneProductPlugin::EGKind, 0);
     ASSERT_TRUE(plugin.egs.set(0).attack.textToPlain("0.01", plain));
     plugin.egs.set(0).attack.setValue(plain, 0);
     EXPECT_EQ(read("ApplicationData/Component Presets/EG/Default.eg"), eg.serialize(1));

@@ -1,14 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ChildProcess.h"
@@ -16,9 +15,9 @@
 #include "TemporaryFolder.h"
 #include "TopLevelWindows.h"
 #include "XvfbServer.h"
-#include "engine/LorimanePlugin.h"
 #include "persistence/AtomicFile.h"
 #include "persistence/PersistenceGlobals.h"
+#include "product/LorimaneProductPlugin.h"
 #include "product/ProductPlugin.h"
 #include "tools/lorimane-preset/PresetFile.h"
 #include "tools/lorimane-render/RenderCommand.h"
@@ -57,7 +56,7 @@ class LorimaneApp : public ::testing::Test {
 protected:
     void SetUp() override {
         plugin_ = makeProductPlugin();
-        product_ = dynamic_cast<LorimanePlugin*>(plugin_.get());
+        product_ = dynamic_cast<LorimaneProductPlugin*>(plugin_.get());
         ASSERT_NE(product_, nullptr);
     }
 
@@ -72,7 +71,7 @@ protected:
     // A preset file of the settings on top of "Default Setting".
     std::string writePreset(const std::string& name, const std::vector<std::string>& settings) {
         auto plugin = makeProductPlugin();
-        auto& product = dynamic_cast<LorimanePlugin&>(*plugin);
+        auto& product = dynamic_cast<LorimaneProductPlugin&>(*plugin);
         std::string error, path = folder_ / name;
         for (const std::string& s : settings) EXPECT_TRUE(applySetting(product, s, error)) << error;
         EXPECT_TRUE(saveAnyPreset(product, path, -1, error)) << error;
@@ -83,7 +82,7 @@ protected:
         auto plugin = makeProductPlugin();
         std::string error;
         StandaloneState state(client);
-        if (!state.restore(dynamic_cast<LorimanePlugin&>(*plugin), error)) {
+        if (!state.restore(dynamic_cast<LorimaneProductPlugin&>(*plugin), error)) {
             ADD_FAILURE() << error;
             return NAN;
         }
@@ -97,7 +96,7 @@ protected:
 
     TemporaryFolder folder_;
     std::unique_ptr<GenericPlugin> plugin_;
-    LorimanePlugin* product_ = nullptr;
+    LorimaneProductPlugin* product_ = nullptr;
 };
 
 }  // namespace
@@ -244,7 +243,8 @@ TEST_F(LorimaneApp, EditorWindowRunSavesItsStateHoweverItEnds) {
         auto plugin = makeProductPlugin();
         std::string error;
         int kind = -1;
-        ASSERT_TRUE(loadAnyPreset(dynamic_cast<LorimanePlugin&>(*plugin), preset, kind, error)) << error;
+        ASSERT_TRUE(loadAnyPreset(dynamic_cast<LorimaneProductPlugin&>(*plugin), preset, kind, error))
+            << error;
         presetValue = plugin->getParameter(time)->value();
     }
     const std::string client = "lm_editor";

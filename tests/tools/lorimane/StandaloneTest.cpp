@@ -8,9 +8,9 @@
 
 #include "AudioThreadGuard.h"
 #include "ChildProcess.h"
-#include "engine/LorimanePlugin.h"
 #include "persistence/AtomicFile.h"
 #include "persistence/PersistenceGlobals.h"
+#include "product/LorimaneProductPlugin.h"
 #include "product/ProductPlugin.h"
 #include "tools/lorimane-render/RenderCommand.h"
 #include "tools/lorimane/StandaloneOptions.h"
@@ -163,7 +163,7 @@ TEST(StandaloneOptions, ParsesTheCommandLineAndRefusesWhatIsWrong) {
 // at the end of the run cannot destroy it.
 TEST(StandaloneState, RestoresWhatWasSavedAndKeepsAnUnreadableFile) {
     auto plugin = makeProductPlugin();
-    auto& product = dynamic_cast<LorimanePlugin&>(*plugin);
+    auto& product = dynamic_cast<LorimaneProductPlugin&>(*plugin);
     std::string error;
     StandaloneState state("state/test");  // a slash in a client name stays inside the folder
     EXPECT_EQ(std::filesystem::path(state.path()).filename(), "state_test.bxp");
@@ -172,7 +172,7 @@ TEST(StandaloneState, RestoresWhatWasSavedAndKeepsAnUnreadableFile) {
     ASSERT_TRUE(state.save(product, error)) << error;
 
     auto other = makeProductPlugin();
-    auto& restored = dynamic_cast<LorimanePlugin&>(*other);
+    auto& restored = dynamic_cast<LorimaneProductPlugin&>(*other);
     int time = parameterIndex(restored, "Delay L Time");
     ASSERT_NE(restored.getParameter(time)->value(), plugin->getParameter(time)->value());
     ASSERT_TRUE(state.restore(restored, error)) << error;
@@ -187,7 +187,7 @@ TEST(StandaloneState, RestoresWhatWasSavedAndKeepsAnUnreadableFile) {
     std::string garbage = "not a state at all";
     ASSERT_TRUE(writeFileAtomically(state.path(), garbage));
     auto fresh = makeProductPlugin();
-    auto& untouched = dynamic_cast<LorimanePlugin&>(*fresh);
+    auto& untouched = dynamic_cast<LorimaneProductPlugin&>(*fresh);
     float before = untouched.getParameter(time)->value();
     EXPECT_FALSE(state.restore(untouched, error));
     EXPECT_EQ(untouched.getParameter(time)->value(), before);

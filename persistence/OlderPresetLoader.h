@@ -9,12 +9,12 @@
 // parameter is reset first, the values go where the version's layout sends them (parameters or
 // capture slots), and the formats then convert what changed meaning. A layout that points outside
 // the parameters or the capture slots is refused before anything changes. UI thread.
-class LorimanePresetLoader : public CustomPresetLoader {
+class OlderPresetLoader : public CustomPresetLoader {
 public:
     static constexpr int kOldestVersion = 1;
     static constexpr int kNewestOlderVersion = 4;
 
-    LorimanePresetLoader(GenericParameterOwner& target, std::string currentTag, OlderPresetFormats& formats)
+    OlderPresetLoader(GenericParameterOwner& target, std::string currentTag, OlderPresetFormats& formats)
         : CustomPresetLoader(target, std::move(currentTag), -1),
           formats_(formats),
           captures_(static_cast<std::size_t>(std::max(formats.captureCount(), 0))) {}

@@ -1,4 +1,4 @@
-#include "persistence/LorimanePresetFormats.h"
+#include "product/LorimanePresetFormats.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,13 +1,13 @@
-#include "persistence/LorimanePresetLoader.h"
+#include "persistence/OlderPresetLoader.h"
 
-std::string LorimanePresetLoader::expectedTag(int version) {
+std::string OlderPresetLoader::expectedTag(int version) {
     OlderPresetFormats::Layout layout;
     if (version < kOldestVersion || version > kNewestOlderVersion || !formats_.layout(version, layout))
         return tag_;
     return layout.tag;
 }
 
-bool LorimanePresetLoader::acceptsVersion(int version) {
+bool OlderPresetLoader::acceptsVersion(int version) {
     OlderPresetFormats::Layout layout;
     if (version < kOldestVersion || version > kNewestOlderVersion || !formats_.layout(version, layout))
         return false;
@@ -31,7 +31,7 @@ bool LorimanePresetLoader::acceptsVersion(int version) {
     return true;
 }
 
-void LorimanePresetLoader::prepareLoad(int version) {
+void OlderPresetLoader::prepareLoad(int version) {
     int n = target_.getParameterCount();
     for (int i = 0; i < n; ++i)
         if (AbstractPluginParameter* p = target_.getParameter(i)) p->setValue(p->defaultValue(), 0);
@@ -39,6 +39,6 @@ void LorimanePresetLoader::prepareLoad(int version) {
     formats_.prepareLoad(version, captures_);
 }
 
-void LorimanePresetLoader::finishLoad(int version) {
+void OlderPresetLoader::finishLoad(int version) {
     formats_.finishLoad(version, captures_);
 }
