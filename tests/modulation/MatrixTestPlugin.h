@@ -66,7 +66,6 @@ public:
 
         filterPan = std::make_unique<ModulationTargetParameter>(this, "Filter 1 Pan", this, 11);
         filterPan->setRange(-3.5f, 3.5f, 0.0f);
-        filterPan->setValue(0.0f, 0);
 
         for (int s = 0; s < ModulationMatrix::kSourceCount; ++s) {
             sources[std::size_t(s)] = std::make_unique<ControlSource>(environment());
