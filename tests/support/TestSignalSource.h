@@ -12,8 +12,14 @@ class TestSignalSource : public wave::Source {
 public:
     TestSignalSource(wave::Environment& environment, std::function<float(long)> signal, bool constant = false)
         : wave::Source(environment), signal_(std::move(signal)), constant_(constant) {}
+    // A constant value, every block marked constant.
+    TestSignalSource(wave::Environment& environment, float value)
+        : TestSignalSource(environment, [value](long) { return value; }, true) {}
 
     void setSignal(std::function<float(long)> signal) { signal_ = std::move(signal); }
+    void setValue(float value) {
+        signal_ = [value](long) { return value; };
+    }
 
     void produce(SampleBuffer& output, int count, int) override {
         ++calls_;
