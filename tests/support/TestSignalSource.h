@@ -17,6 +17,10 @@ public:
         : TestSignalSource(environment, [value](long) { return value; }, true) {}
 
     void setSignal(std::function<float(long)> signal) { signal_ = std::move(signal); }
+    void setSignal(std::function<float(long)> signal, bool constant) {
+        signal_ = std::move(signal);
+        constant_ = constant;
+    }
     void setValue(float value) {
         signal_ = [value](long) { return value; };
     }
