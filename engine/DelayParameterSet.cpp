@@ -19,21 +19,18 @@ DelayParameterSet::DelayParameterSet(GenericParameterOwner* owner, ModulationMat
       pan(this, parameterName(" Pan"), matrixOwner, firstTarget + 4) {}
 
 void DelayParameterSet::configure() {
-    time.setRange(0.0f, 1.0f, 0.0f);
+    time.setRange(0.0f, 1.0f);
     time.setTaper(tapers::level, tapers::levelInverse);
     time.setEngineRange(5.0f, 5000.0f);
     time.setUnit(&MsParameterUnit::instance());
     time.setFormat("%.1f");
-    float defaultTime = time.plainForEngineValue(350.0f);
-    time.setRange(0.0f, 1.0f, defaultTime);
-    time.setValue(defaultTime, 0);
+    time.setDefault(time.plainForEngineValue(350.0f));
     time.setHelpText(
         "The delay time of this delay line in free mode. Short times thicken the sound, long times "
         "give distinct echoes.");
 
     offset.setRange(-1.0f, 1.0f, 0.0f);
     offset.setTaper(tapers::exponentOfTwo, tapers::logarithmOfTwo);
-    offset.setValue(0.0f, 0);
     offset.setHelpText(
         "Scales a tempo-synchronised delay time between half and double. It has no effect in free "
         "mode.");
@@ -47,7 +44,6 @@ void DelayParameterSet::configure() {
     feedback.setRange(0.0f, 1.0f, 0.0f);
     feedback.setTaper(tapers::level, tapers::levelInverse);
     feedback.setEngineRange(0.0f, 2.0f);
-    feedback.setValue(0.0f, 0);
     feedback.setHelpText(
         "How much of this delay's filtered output returns into its own input. Higher values give "
         "more repeats.");
@@ -55,7 +51,6 @@ void DelayParameterSet::configure() {
     crossFeedback.setRange(0.0f, 1.0f, 0.0f);
     crossFeedback.setTaper(tapers::level, tapers::levelInverse);
     crossFeedback.setEngineRange(0.0f, 1.0f);
-    crossFeedback.setValue(0.0f, 0);
     crossFeedback.setHelpText(
         "How much of the other delay's filtered output feeds into this delay line, so echoes "
         "bounce between the channels.");
@@ -68,7 +63,6 @@ void DelayParameterSet::configure() {
         "the repeats.");
 
     pan.setRange(-1.0f, 1.0f, 0.0f);
-    pan.setValue(0.0f, 0);
     pan.setHelpText(
         "Moves this delay's output between the two channels. The centre sends it to its own channel "
         "and the other one.");

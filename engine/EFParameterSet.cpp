@@ -22,7 +22,6 @@ void EFParameterSet::configure() {
     attack.setTaper(tapers::envelopeTime, tapers::envelopeTimeInverse);
     attack.setEngineRange(0.001f, 1.0f);
     attack.setUnit(&SecParameterUnit::instance());
-    attack.setValue(0.0f, 0);
     attack.setHelpText(
         "The Attack knob sets the attack time, which controls how long it takes for the envelope "
         "follower to react to peaks in the audio signal.");
@@ -31,7 +30,6 @@ void EFParameterSet::configure() {
     release.setTaper(tapers::envelopeTime, tapers::envelopeTimeInverse);
     release.setEngineRange(0.05f, 5.0f);
     release.setUnit(&SecParameterUnit::instance());
-    release.setValue(0.0f, 0);
     release.setHelpText(
         "The Release knob controls how long it takes for the envelope follower to decrease its "
         "output level after a peak in the signal.");

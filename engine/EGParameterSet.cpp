@@ -11,7 +11,6 @@ void configureTime(ModulationTargetParameter& p, FloatPluginParameter::Function 
     p.setTaper(taper, inverse);
     p.setEngineRange(0.0f, high);
     p.setUnit(&SecParameterUnit::instance());
-    p.setValue(0.0f, 0);
     p.setHelpText(help);
 }
 }  // namespace
@@ -37,7 +36,6 @@ void EGParameterSet::configure() {
 
     threshold.setRange(0.0f, 1.0f, 0.3f);
     threshold.setTaper(tapers::level, tapers::levelInverse);
-    threshold.setValue(0.3f, 0);
     threshold.setHelpText(
         "The Threshold knob determines the audio threshold level at which the envelope "
         "generator will start a new envelope.");
@@ -60,7 +58,6 @@ void EGParameterSet::configure() {
     sustain.setRange(0.0f, 1.0f, 1.0f);
     sustain.setUnit(&DBParameterUnit::instance());
     sustain.setDisplayFunctions(tapers::ratioToDecibel, tapers::decibelToRatio);
-    sustain.setValue(1.0f, 0);
     sustain.setHelpText(
         "The Sustain parameter sets the level that is produced when both the attack and decay "
         "stages are over, but the key is still held down.");

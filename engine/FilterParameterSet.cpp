@@ -27,19 +27,16 @@ void FilterParameterSet::configure() {
     freq.setRange(0.0f, 1.0f, 1.0f);
     freq.setEngineRange(modulationlayout::kLowestFilterOctave, modulationlayout::kHighestFilterOctave);
     freq.setUnit(&ExpFreqParameterUnit::instance());
-    freq.setValue(1.0f, 0);
     freq.setHelpText(
         "The cut-off frequency of this filter. Fully open, a low pass leaves the echoes untouched.");
 
     pan.setRange(-3.5f, 3.5f, 0.0f);
     pan.setDisplayFunctions(panToDisplay, panFromDisplay);
-    pan.setValue(0.0f, 0);
     pan.setHelpText(
         "Spreads the cut-off of the two channels apart: one channel's filter moves up while the "
         "other's moves down.");
 
     peak.setRange(0.0f, 1.0f, 0.0f);
-    peak.setValue(0.0f, 0);
     peak.setHelpText(
         "The resonance of this filter. High values emphasise the cut-off frequency and can make the "
         "filter ring.");

@@ -35,13 +35,11 @@ void configureLevel(ModulationTargetParameter& p, const char* help) {
     p.setTaper(tapers::gain, tapers::gainInverse);
     p.setUnit(&DBParameterUnit::instance());
     p.setDisplayFunctions(tapers::ratioToDecibel, tapers::decibelToRatio);
-    p.setValue(1.0f, 0);
     p.setHelpText(help);
 }
 
 void configurePan(ModulationTargetParameter& p, const char* help) {
     p.setRange(-1.0f, 1.0f, 0.0f);
-    p.setValue(0.0f, 0);
     p.setHelpText(help);
 }
 
@@ -106,7 +104,6 @@ LorimanePlugin::LorimanePlugin(BuildLater)
     inputLevel.setTaper(tapers::decibelToRatio, tapers::ratioToDecibel);
     inputLevel.setUnit(&DBParameterUnit::instance());
     inputLevel.setDisplayFunctions(tapers::ratioToDecibel, tapers::decibelToRatio);
-    inputLevel.setValue(0.0f, 0);
     inputLevel.setHelpText(
         "The level of the signal that enters the delay lines. The dry signal is not affected.");
     configureLevel(dryLevel, "The level of the unprocessed input in the output.");

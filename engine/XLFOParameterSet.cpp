@@ -13,12 +13,10 @@ XLFOParameterSet::StepParameterSet::StepParameterSet(GenericParameterOwner* owne
 
 void XLFOParameterSet::StepParameterSet::configure() {
     value.setRange(-1.0f, 1.0f, 0.0f);
-    value.setValue(0.0f, 0);
     value.setHelpText(
         "The Value knob in the step interface sets the value of the selected steps. Drag the bars "
         "in the step display to set single steps.");
     glide.setRange(0.0f, 1.0f, 0.0f);
-    glide.setValue(0.0f, 0);
     glide.setHelpText(
         "The Glide knob in the step interface sets an additional glide amount for each step. It "
         "adds to the XLFO's own glide.");
@@ -59,39 +57,32 @@ int XLFOParameterSet::registerGroup(const std::string&) {
 }
 
 void XLFOParameterSet::configure() {
-    frequency.setRange(0.0f, 1.0f, 0.0f);
+    frequency.setRange(0.0f, 1.0f);
     frequency.setTaper(tapers::steep, tapers::steepInverse);
     frequency.setEngineRange(0.02f, 500.0f);
     frequency.setUnit(&HzParameterUnit::instance());
-    // The plain value that gives 1 Hz.
-    float oneHertz = frequency.displayToPlain(1.0f);
-    frequency.setRange(0.0f, 1.0f, oneHertz);
-    frequency.setValue(oneHertz, 0);
+    frequency.setDefault(frequency.displayToPlain(1.0f));  // 1 Hz
     frequency.setHelpText(
         "The Frequency knob sets the speed of the wave form that is produced by the XLFO. In a "
         "synchronised mode the tempo sets the speed instead.");
 
     frequencyOffset.setRange(-1.0f, 1.0f, 0.0f);
     frequencyOffset.setTaper(tapers::exponentOfTwo, tapers::logarithmOfTwo);
-    frequencyOffset.setValue(0.0f, 0);
     frequencyOffset.setHelpText(
         "The Frequency Offset knob adjusts the synchronized frequency (based on the host's "
         "tempo). It runs from half to double speed.");
 
     balance.setRange(0.0f, 1.0f, 0.5f);
-    balance.setValue(0.5f, 0);
     balance.setHelpText(
         "The Balance ring adjusts the balance between the first and the last half of the wave "
         "form. At the centre both halves take equal time.");
 
     phaseOffset.setRange(0.0f, 1.0f, 0.0f);
-    phaseOffset.setValue(0.0f, 0);
     phaseOffset.setHelpText(
         "With the Phase Offset slider, you can specify the point in the curve that is treated "
         "as the starting point. A MIDI trigger restarts the cycle there.");
 
     glide.setRange(-1.0f, 1.0f, 0.0f);
-    glide.setValue(0.0f, 0);
     glide.setHelpText(
         "The Glide knob controls which part of the step is used to glide from the current step's "
         "value to the next step's value.");

@@ -12,7 +12,6 @@ XYParameterSet::XYParameterSet(GenericParameterOwner* owner, const std::string& 
 void XYParameterSet::configure() {
     for (FloatParamPluginParameter* axis : {&hor, &ver}) {
         axis->setRange(-1.0f, 1.0f, 0.0f);
-        axis->setValue(0.0f, 0);
         axis->setHelpText(kHelp);
     }
 }

@@ -101,9 +101,18 @@ void FloatPluginParameter::setValue(float plain, int flags) {
 }
 
 void FloatPluginParameter::setRange(float minimum, float maximum, float defaultValue) {
+    setRange(minimum, maximum);
+    setDefault(defaultValue);
+}
+
+void FloatPluginParameter::setRange(float minimum, float maximum) {
     minimum_ = minimum;
     maximum_ = maximum;
+}
+
+void FloatPluginParameter::setDefault(float defaultValue) {
     default_ = defaultValue;
+    setValue(defaultValue, 0);
 }
 
 void FloatPluginParameter::setTaper(Function forward, Function inverse) {

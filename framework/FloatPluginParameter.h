@@ -47,8 +47,14 @@ public:
 
     float engineValue(float plain) const { return engineScale_ * taper_(plain) + engineOffset_; }
 
-    // Configuration. setRange is followed by setValue (default, 0) by the caller.
+    // Configuration: the range and the default; the value becomes the default (owners hear of it
+    // as of any change).
     void setRange(float minimum, float maximum, float defaultValue);
+    // The range alone, for a default that is known only once the taper and the engine range are
+    // set: setDefault follows.
+    void setRange(float minimum, float maximum);
+    // The default; the value becomes it.
+    void setDefault(float defaultValue);
     void setTaper(Function forward, Function inverse);
     // Maps [minimum, maximum] linearly onto [low, high] after the taper. Call after setRange.
     void setEngineRange(float low, float high);

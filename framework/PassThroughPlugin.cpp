@@ -12,7 +12,6 @@ PassThroughPlugin::PassThroughPlugin() : gain_(this, "Output Gain") {
     gain_.setRange(0.0f, 1.0f, 1.0f);
     gain_.setUnit(&PercentParameterUnit::instance());
     gain_.setDisplayFunctions([](float x) { return x * 100.0f; }, [](float x) { return x * 0.01f; });
-    gain_.setValue(1.0f, 0);
     gain_.setHelpText("Scales the output; 100 % passes the input unchanged.");
     initialize("PassThrough");
     for (int i = 0; i < channelCount(); ++i) {

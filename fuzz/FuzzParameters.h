@@ -15,7 +15,6 @@ public:
         for (int i = 0; i < count; ++i) {
             owned_.push_back(std::make_unique<FloatPluginParameter>(this, "P" + std::to_string(i)));
             owned_.back()->setRange(-1000.0f, 1000.0f, float(i));
-            owned_.back()->setValue(float(i), 0);
         }
     }
     void beginUpdate() override { ++depth_; }

@@ -56,7 +56,6 @@ void ModulationSlotParameterSet::configure() {
     level.setTaper(tapers::level, tapers::levelInverse);
     level.setEngineRange(0.0f, 1.0f);
     level.setFormat("%.3f");
-    level.setValue(0.5f, 0);
 
     bypass.setIndexRange(0, 1, 0);
     bypass.setItemNames("Normal,Bypassed");

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/FloatEpsilon.h"
 #include "framework/AbstractPluginParameter.h"
 #include "gui/Bitmap.h"
 #include "gui/Timer.h"
@@ -15,7 +16,7 @@
 
 namespace {
 // Smallest display change worth sending, so a drag at an end sends nothing.
-constexpr float kMinimumChange = 1.1920929e-7f;
+constexpr float kMinimumChange = kFloatEpsilon;
 }
 
 FloatValueLabel::FloatValueLabel(gui::UserInterface* ui, ParameterEditor& editor)

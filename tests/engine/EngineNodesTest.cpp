@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "AudioThreadGuard.h"
+#include "TestSignalSource.h"
 #include "engine/DelayPanController.h"
 #include "engine/DelayTimeController.h"
 #include "engine/Mixer.h"
@@ -10,20 +11,6 @@
 #include "engine/StaticMixer.h"
 
 namespace {
-
-// A constant signal that counts how often it is computed.
-class Constant : public wave::Source {
-public:
-    Constant(wave::Environment& env, float v) : wave::Source(env), value(v) {}
-    void produce(SampleBuffer& out, int n, int flags) override {
-        if (flags & wave::OutputNotNeeded) return;
-        ++calls;
-        for (int i = 0; i < n; ++i) out[i] = value;
-        setOutputFlags(wave::ConstantBlock);
-    }
-    float value;
-    int calls = 0;
-};
 
 // Runs cycles of n samples and answers the last sample of each.
 std::vector<float> run(wave::Environment& env, wave::Producer& p, int cycles, int n = 32) {
@@ -43,7 +30,7 @@ std::vector<float> run(wave::Environment& env, wave::Producer& p, int cycles, in
 
 TEST(Mixer, SumSkipsSilentInputsAndPassesALoneUnityInputByPointer) {
     wave::Environment env(128);
-    Constant a(env, 0.5f), b(env, 0.25f), zero(env, 0.0f);
+    TestSignalSource a(env, 0.5f), b(env, 0.25f), zero(env, 0.0f);
     Mixer mixer(env, 3);
     mixer.setInput(0, &a);
     mixer.setInput(1, &b);
@@ -51,7 +38,7 @@ TEST(Mixer, SumSkipsSilentInputsAndPassesALoneUnityInputByPointer) {
     env.advanceCycle();
     mixer.pull(16, 0);
     EXPECT_EQ(mixer.currentOutput(), a.currentOutput());  // b's gain is 0: a alone, by pointer
-    EXPECT_EQ(b.calls, 0);
+    EXPECT_EQ(b.produceCalls(), 0);
 
     mixer.setGain(1, nullptr);  // back to the own gain of 1
     mixer.setInput(2, &a);
@@ -67,14 +54,14 @@ TEST(Mixer, SumSkipsSilentInputsAndPassesALoneUnityInputByPointer) {
 
 TEST(Mixer, PeakTakesTheLargestMagnitude) {
     wave::Environment env(128);
-    Constant a(env, -0.7f), b(env, 0.4f);
+    TestSignalSource a(env, -0.7f), b(env, 0.4f);
     Mixer mixer(env, 2);
     mixer.combineType = Mixer::Peak;
     mixer.setInput(0, &a);
     mixer.setInput(1, &b);
     env.advanceCycle();
     EXPECT_FLOAT_EQ(mixer.pull(8, 0)[7], 0.7f);
-    a.value = 0.1f;
+    a.setValue(0.1f);
     env.advanceCycle();
     EXPECT_FLOAT_EQ(mixer.pull(8, 0)[7], 0.4f);
 }
@@ -96,7 +83,7 @@ TEST(Mixer, EveryCombinationOfThreeInputs) {
     };
     for (const Case& c : cases) {
         wave::Environment env(128);
-        Constant a(env, -0.8f), b(env, -0.5f), d(env, -2.0f);
+        TestSignalSource a(env, -0.8f), b(env, -0.5f), d(env, -2.0f);
         Mixer mixer(env, 3);
         mixer.combineType = c.type;
         mixer.setInput(0, &a);
@@ -113,7 +100,7 @@ TEST(Mixer, EveryCombinationOfThreeInputs) {
 
 TEST(StaticMixer, SumsWithFixedGainsAndPassesALoneUnityInput) {
     wave::Environment env(128);
-    Constant a(env, 1.0f), b(env, 0.5f);
+    TestSignalSource a(env, 1.0f), b(env, 0.5f);
     StaticMixer mixer(env, 2);
     mixer.setInput(0, &a, 0.5f);
     mixer.setInput(1, &b, 0.5f);
@@ -130,14 +117,14 @@ TEST(StaticMixer, SumsWithFixedGainsAndPassesALoneUnityInput) {
 TEST(Router, CrossFadesInTwentyMillisecondsAndIgnoresSilentInputs) {
     wave::Environment env(128);
     env.setSampleRate(48000.0f);
-    Constant a(env, 1.0f), b(env, -1.0f);
+    TestSignalSource a(env, 1.0f), b(env, -1.0f);
     Router router(env, 2);
     router.setInput(0, &a);
     router.setInput(1, &b);
     env.process(32, 0);
     run(env, router, 1);
     EXPECT_EQ(router.currentOutput(), a.currentOutput());  // only the selected input, by pointer
-    EXPECT_EQ(b.calls, 0);
+    EXPECT_EQ(b.produceCalls(), 0);
 
     router.selected = 1;
     std::vector<float> out = run(env, router, 31);  // 960 samples = 20 ms
@@ -145,9 +132,9 @@ TEST(Router, CrossFadesInTwentyMillisecondsAndIgnoresSilentInputs) {
     EXPECT_GT(out[29], -1.0f);
     EXPECT_FLOAT_EQ(out[30], -1.0f);
     for (size_t i = 1; i < out.size(); ++i) EXPECT_LE(out[i], out[i - 1]);
-    int calls = a.calls;
+    int calls = a.produceCalls();
     run(env, router, 2);
-    EXPECT_EQ(a.calls, calls);  // faded out: no longer pulled
+    EXPECT_EQ(a.produceCalls(), calls);  // faded out: no longer pulled
 }
 
 TEST(DelayTimeController, SynchronisedTimesFollowTheTempoWithinTheLimits) {
@@ -160,7 +147,7 @@ TEST(DelayTimeController, SynchronisedTimesFollowTheTempoWithinTheLimits) {
                    Case{DelayTimeController::Note, 120, 0.5f, 250}, Case{DelayTimeController::TwoNotes, 20, 1.0f, 5000},
                    Case{DelayTimeController::QuarterNote, 120, 1.0f, 125}}) {
         wave::Environment env(128);
-        Constant time(env, 300.0f), offset(env, c.offsetFactor);
+        TestSignalSource time(env, 300.0f), offset(env, c.offsetFactor);
         DelayTimeController controller(env, &time, &offset);
         controller.syncIndex = c.sync;
         env.reset();  // the first target is reached at once
@@ -172,7 +159,7 @@ TEST(DelayTimeController, SynchronisedTimesFollowTheTempoWithinTheLimits) {
 TEST(DelayTimeController, TempoChangeRampsAndTempoZeroHolds) {
     wave::Environment env(128);
     env.setSampleRate(44100.0f);
-    Constant time(env, 300.0f), offset(env, 1.0f);
+    TestSignalSource time(env, 300.0f), offset(env, 1.0f);
     DelayTimeController controller(env, &time, &offset);
     controller.syncIndex = DelayTimeController::Note;
     env.reset();
@@ -195,7 +182,7 @@ TEST(DelayPanController, PanLaws) {
     };
     for (Case c : {Case{-1.0f, 1.0f, 0.0f}, Case{0.0f, 1.0f, 1.0f}, Case{0.5f, 0.5f, 1.0f}, Case{1.0f, 0.0f, 1.0f}}) {
         wave::Environment env(128);
-        Constant pan(env, c.pan);
+        TestSignalSource pan(env, c.pan);
         DelayPanController controller(env, &pan);
         env.advanceCycle();
         EXPECT_FLOAT_EQ(controller.output(0).pull(4, 0)[3], c.toFirst) << c.pan;

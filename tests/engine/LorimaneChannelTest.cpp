@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <random>
 
 #include "EngineRig.h"
+#include "TestSignalSource.h"
 #include "wave/FloatParameterSource.h"
 #include "wave/SignalSmoother.h"
 
@@ -44,22 +44,6 @@ TEST(LorimaneChannel, WithoutFeedbackEachDelayRepeatsItsInputOnce) {
     EXPECT_NEAR(right, -0.5f, 1e-5f);
 }
 
-namespace {
-// Counts the samples it has produced: a delay line fed by it answers its delay in its output.
-class SampleCounter : public wave::Source {
-public:
-    using wave::Source::Source;
-    void produce(SampleBuffer& out, int count, int) override {
-        for (int i = 0; i < count; ++i) out[i] = float(produced_++);
-        setOutputFlags(0);
-    }
-    long produced() const { return produced_; }
-
-private:
-    long produced_ = 0;
-};
-}  // namespace
-
 TEST(LorimaneChannel, EveryWholeMillisecondDelayLandsOnItsSampleAndFractionsTruncate) {
     for (float rate : {44100.0f, 48000.0f, 96000.0f}) {
         EngineRig rig(rate);
@@ -76,7 +60,8 @@ TEST(LorimaneChannel, EveryWholeMillisecondDelayLandsOnItsSampleAndFractionsTrun
         env.setSampleRate(rate);
         DelayLine line(env);
         line.smoothDelayChanges = false;
-        SampleCounter counter(env);
+        // Each sample is its own index: the line's output answers its delay.
+        TestSignalSource counter(env, [](long n) { return float(n); });
         line.setInput(&counter);
         for (int done = 0; done < DelayLine::kMaxDelaySamples / 2 + 128; done += 128) {
             env.advanceCycle();
@@ -85,7 +70,7 @@ TEST(LorimaneChannel, EveryWholeMillisecondDelayLandsOnItsSampleAndFractionsTrun
         auto delayFor = [&](float ms) {
             line.delayTimeSource().value().jumpTo(ms);
             env.advanceCycle();
-            long before = counter.produced();
+            long before = counter.position();
             float read = line.pull(4, 0)[0];
             env.process(4, 0);
             return before - long(read);
@@ -148,12 +133,8 @@ TEST(LorimaneChannel, AuditionInputIsTheInputSampleForSampleAfterTheFade) {
     rig.set("Delay L Feedback", "0.7");
     rig.set("Input Level", "6");
     rig.settle();
-    std::mt19937 random(7);
-    std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
     // Longer than the delay, so the output carries echoes (differs from the input) when the switch comes.
-    EngineRig::Stereo in = rig.silence(std::size_t(rig.samples(500)));
-    for (auto& channel : in)
-        for (float& x : channel) x = noise(random);
+    EngineRig::Stereo in = rig.noise(std::size_t(rig.samples(500)), 1.0f, 7);
     rig.process(in);
     rig.set("Audition Signal", "Input");
     EngineRig::Stereo out = rig.process(in);
@@ -337,11 +318,7 @@ TEST(LorimaneChannel, MidSideEncodingAndDecodingGiveBackTheDryPair) {
     rig.set("Wet Level", "0%");
     rig.set("Dry Pan", "0");
     rig.settle();
-    std::mt19937 random(11);
-    std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
-    EngineRig::Stereo in = rig.silence(1000);
-    for (auto& channel : in)
-        for (float& x : channel) x = noise(random);
+    EngineRig::Stereo in = rig.noise(1000, 1.0f, 11);
     EngineRig::Stereo out = rig.process(in);
     for (int c = 0; c < 2; ++c)
         for (std::size_t i = 0; i < in[0].size(); ++i)

@@ -19,7 +19,6 @@ namespace {
 void configure(FloatPluginParameter& p, float minimum, float maximum, float defaultValue,
                const FloatPluginParameterUnit* unit = nullptr) {
     p.setRange(minimum, maximum, defaultValue);
-    p.setValue(defaultValue, 0);
     p.setUnit(unit);
 }
 
@@ -58,6 +57,24 @@ TEST(FloatPluginParameterTest, SetValueClampsAndReportsOnlyRealChanges) {
     p.setValue(std::nanf(""), 0);  // not a number: ignored
     ASSERT_EQ(owner.changes.size(), 2u);
     EXPECT_FLOAT_EQ(p.value(), 0.0f);
+}
+
+TEST(FloatPluginParameterTest, TheDefaultIsGivenOnceAndBecomesTheValue) {
+    FakeParameterOwner owner;
+    FloatPluginParameter mix(&owner, "Mix");
+    mix.setRange(0.0f, 1.0f, 0.25f);
+    EXPECT_FLOAT_EQ(mix.defaultValue(), 0.25f);
+    EXPECT_FLOAT_EQ(mix.value(), 0.25f);
+    ASSERT_EQ(owner.changes.size(), 1u);  // the owner hears of it as of any change
+    EXPECT_FLOAT_EQ(owner.changes[0].value, 0.25f);
+
+    // A default known only through the engine mapping follows the range.
+    FloatPluginParameter time(&owner, "Time");
+    time.setRange(0.0f, 1.0f);
+    time.setEngineRange(5.0f, 5005.0f);
+    time.setDefault(time.displayToPlain(350.0f));
+    EXPECT_FLOAT_EQ(time.defaultValue(), 0.069f);
+    EXPECT_FLOAT_EQ(time.value(), time.defaultValue());
 }
 
 TEST(FloatPluginParameterTest, EngineRangeMapsTheRangeAfterTheTaperAndDisplayInvertsIt) {

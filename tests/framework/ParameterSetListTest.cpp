@@ -24,7 +24,6 @@ public:
     }
     void configure() override {
         value.setRange(-1.0f, 1.0f, 0.0f);
-        value.setValue(0.0f, 0);
         gate.setIndexRange(0, 1, 1);
     }
     void set(float v, bool g) {

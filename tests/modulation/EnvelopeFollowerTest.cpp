@@ -11,7 +11,7 @@ constexpr float kRate = 48000.0f;
 
 struct FollowerRig {
     wave::Environment env{128};
-    ScriptedSource level;
+    TestSignalSource level;
     EnvelopeFollower follower{env};
 
     explicit FollowerRig(std::function<float(long)> f) : level(env, std::move(f)) {
@@ -88,10 +88,10 @@ TEST(EnvelopeFollower, IdleWhileUnreadAndRestartsFromTheInputLevel) {
     runBlocks(rig.env, rig.follower, 4800, 128, out, [](int, int) {});
     EXPECT_NEAR(rig.follower.state(), 0.0f, 1e-3f);  // -60 dBFS
     quietUntil = 0;
-    int calls = rig.level.calls;
+    int calls = rig.level.produceCalls();
     std::vector<float> unused;
     runBlocks(rig.env, rig.follower, 4800, 128, unused, [](int, int) {}, /*pull=*/false);
-    EXPECT_EQ(rig.level.calls, calls);
+    EXPECT_EQ(rig.level.produceCalls(), calls);
     EXPECT_NEAR(rig.follower.state(), 0.0f, 1e-3f);
     out.clear();
     runBlocks(rig.env, rig.follower, 256, 128, out, [](int, int) {});
@@ -101,7 +101,7 @@ TEST(EnvelopeFollower, IdleWhileUnreadAndRestartsFromTheInputLevel) {
 
 TEST(EnvelopeFollower, ModulatedTimeInputsReplaceTheDefaults) {
     FollowerRig rig([](long n) { return n < 4800 ? 0.0f : 1.0f; });
-    ScriptedSource attack(rig.env, [](long) { return 0.05f; });
+    TestSignalSource attack(rig.env, [](long) { return 0.05f; });
     rig.follower.setAttackInput(&attack);
     auto out = runBlocks(rig.env, rig.follower, 4800 * 3);
     EXPECT_NEAR(firstCrossing(out, 4800, 0.9f, true) - 4800, 0.05f * kRate, 2.0f);

@@ -201,7 +201,7 @@ TEST(EnvelopeGenerator, AttackChangeRescalesTheRestOfTheAttack) {
 
 TEST(EnvelopeGenerator, AudioTriggerStartsAndReleasesOnGroupsOfFour) {
     EgRig rig;
-    ScriptedSource level(rig.env, [](long n) { return n >= 1002 && n < 6000 ? 1.0f : 0.0f; });
+    TestSignalSource level(rig.env, [](long n) { return n >= 1002 && n < 6000 ? 1.0f : 0.0f; });
     Trigger trigger(rig.env);
     trigger.setLevelInput(&level);
     rig.eg.setTrigger(&trigger);
@@ -220,9 +220,9 @@ TEST(EnvelopeGenerator, AudioTriggerStartsFromTheLastRefreshAndKeepsItsCountdown
     EgRig rig;
     rig.shape(0.0f, 0.01f, 0.05f, 0.5f, 0.05f);
     // The attack time doubles at 980, after the refresh at 960 and before the trigger at 1002.
-    ScriptedSource attack(rig.env, [](long n) { return n < 980 ? 0.01f : 0.02f; });
+    TestSignalSource attack(rig.env, [](long n) { return n < 980 ? 0.01f : 0.02f; });
     rig.eg.setInput(EnvelopeGenerator::Attack, &attack);
-    ScriptedSource level(rig.env, [](long n) { return n >= 1002 ? 1.0f : 0.0f; });
+    TestSignalSource level(rig.env, [](long n) { return n >= 1002 ? 1.0f : 0.0f; });
     Trigger trigger(rig.env);
     trigger.setLevelInput(&level);
     rig.eg.setTrigger(&trigger);
@@ -235,12 +235,12 @@ TEST(EnvelopeGenerator, AudioTriggerStartsFromTheLastRefreshAndKeepsItsCountdown
 
 TEST(EnvelopeGenerator, IdleEnvelopeThatNobodyNeedsRendersNothing) {
     EgRig rig;
-    ScriptedSource hold(rig.env, [](long) { return 0.0f; });
+    TestSignalSource hold(rig.env, [](long) { return 0.0f; });
     rig.eg.setInput(EnvelopeGenerator::Hold, &hold);
     std::vector<float> unused;
     runBlocks(
         rig.env, rig.eg, 4800, 128, unused, [](int, int) {}, /*pull=*/false);
-    EXPECT_EQ(hold.calls, 0);
+    EXPECT_EQ(hold.produceCalls(), 0);
     EXPECT_TRUE(rig.eg.isMuted(rig.eg.ownBuffer(), 128, 0));
 
     // A pending note makes it run, in the closing pass too.
@@ -248,7 +248,7 @@ TEST(EnvelopeGenerator, IdleEnvelopeThatNobodyNeedsRendersNothing) {
     EXPECT_FALSE(rig.eg.isMuted(rig.eg.ownBuffer(), 128, 0));
     runBlocks(
         rig.env, rig.eg, 4800, 128, unused, [](int, int) {}, /*pull=*/false);
-    EXPECT_GT(hold.calls, 0);
+    EXPECT_GT(hold.produceCalls(), 0);
     EXPECT_NEAR(rig.eg.currentLevel(), 1.0f, 1e-6f);  // sustain 1 by default
 
     rig.eg.reset();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "AudioThreadGuard.h"
+#include "TestSignalSource.h"
 #include "framework/Tapers.h"
 #include "modulation/InternalController.h"
 #include "modulation/ModMatrixParamController.h"
@@ -16,34 +17,27 @@
 #include "modulation/ModulationTargetParameter.h"
 #include "wave/Producer.h"
 
-// A source whose output the test sets: a constant block, or a per-sample signal.
-class ControlSource : public wave::Source {
+// A source whose output the test sets: a constant block, or a per-sample wave.
+class ControlSource : public TestSignalSource {
 public:
-    explicit ControlSource(wave::Environment& environment) : wave::Source(environment) {}
+    explicit ControlSource(wave::Environment& environment) : TestSignalSource(environment, 0.0f) {}
 
-    void setConstant(float value) {
-        value_ = value;
-        wave_ = 0.0f;
-    }
+    void setConstant(float value) { set(value, 0.0f, step_); }
     // value + amplitude x sin (phase), the phase advancing by step per sample.
-    void setWave(float value, float amplitude, float step) {
+    void setWave(float value, float amplitude, float step) { set(value, amplitude, step); }
+    float at(long n) const { return value_ + wave_ * std::sin(step_ * float(n)); }
+
+private:
+    void set(float value, float amplitude, float step) {
         value_ = value;
         wave_ = amplitude;
         step_ = step;
-    }
-    float at(long n) const { return value_ + wave_ * std::sin(step_ * float(n)); }
-
-    void produce(SampleBuffer& output, int count, int) override {
-        for (int i = 0; i < count; ++i) output[i] = at(position_ + i);
-        position_ += count;
-        setOutputFlags(wave_ == 0.0f ? wave::ConstantBlock : 0);
+        setSignal([this](long n) { return at(n); }, amplitude == 0.0f);
     }
 
-private:
     float value_ = 0.0f;
     float wave_ = 0.0f;
     float step_ = 0.0f;
-    long position_ = 0;
 };
 
 // The smallest plug-in with a matrix: the 24 slot sets, a few target parameters and a test source for
@@ -67,7 +61,6 @@ public:
 
         filterPan = std::make_unique<ModulationTargetParameter>(this, "Filter 1 Pan", this, 11);
         filterPan->setRange(-3.5f, 3.5f, 0.0f);
-        filterPan->setValue(0.0f, 0);
 
         for (int s = 0; s < ModulationMatrix::kSourceCount; ++s) {
             sources[std::size_t(s)] = std::make_unique<ControlSource>(environment());

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "AudioThreadGuard.h"
+#include "TestSignalSource.h"
 #include "wave/Environment.h"
 #include "wave/Producer.h"
 
@@ -60,21 +61,3 @@ inline std::vector<int> changePositions(const std::vector<float>& s, float toler
         if (std::abs(s[i] - s[i - 1]) > tolerance) positions.push_back(static_cast<int>(i));
     return positions;
 }
-
-// A source whose sample n (counted over its whole life) is f(n); counts its produce calls.
-class ScriptedSource : public wave::Source {
-public:
-    ScriptedSource(wave::Environment& env, std::function<float(long)> f)
-        : wave::Source(env), f_(std::move(f)) {}
-    void produce(SampleBuffer& out, int count, int) override {
-        ++calls;
-        for (int i = 0; i < count; ++i) out[i] = f_(position_ + i);
-        position_ += count;
-        setOutputFlags(0);
-    }
-    int calls = 0;
-
-private:
-    std::function<float(long)> f_;
-    long position_ = 0;
-};

@@ -29,7 +29,7 @@ TEST(Trigger, TurnsOnAboveThresholdAndOffAfterHoldBelowHalfOfIt) {
     env.setSampleRate(48000.0f);
     // Rises through 0.9 at 1000, dips to 0.5 (above 0.45, keeps the trigger on) at 2000, falls to
     // 0.3 at 5000 for good.
-    ScriptedSource level(env, [](long n) {
+    TestSignalSource level(env, [](long n) {
         if (n < 1000) return 0.0f;
         if (n < 2000) return 0.95f;
         if (n < 3000) return 0.5f;
@@ -50,7 +50,7 @@ TEST(Trigger, TurnsOnAboveThresholdAndOffAfterHoldBelowHalfOfIt) {
 TEST(Trigger, ThresholdHoldTimeAndEnableAreProperties) {
     wave::Environment env(128);
     env.setSampleRate(48000.0f);
-    ScriptedSource level(env, [](long n) { return (n / 4800) % 2 ? 0.5f : 0.0f; });
+    TestSignalSource level(env, [](long n) { return (n / 4800) % 2 ? 0.5f : 0.0f; });
     Trigger trigger(env);
     trigger.setLevelInput(&level);
     EXPECT_TRUE(runTrigger(trigger, env, 19200).empty());  // 0.5 never passes 0.9

@@ -56,7 +56,7 @@ TEST(XLFOFreqController, SyncedFrequencyFollowsTempoAndNoteLength) {
 
 TEST(XLFOFreqController, FreeModePassesTheFrequencyTargetThrough) {
     SyncRig rig;
-    ScriptedSource target(rig.env, [](long n) { return 1.0f + n * 1e-3f; });
+    TestSignalSource target(rig.env, [](long n) { return 1.0f + n * 1e-3f; });
     rig.controller.setFrequencyTarget(&target);
     rig.controller.transportChanged(120.0f, 8.0f);  // ignored while free
     EXPECT_EQ(rig.controller.tempoFrequency().value().target(), 0.0f);

@@ -83,7 +83,7 @@ TEST(XLFO, PhaseOffsetShiftsWhereTheCycleIsRead) {
 
 TEST(XLFO, ZeroFrequencyScansTheCycleByThePhaseOffsetAlone) {
     XlfoRig rig(4, 0.5f, 0.0f);
-    ScriptedSource offset(rig.env, [](long n) { return static_cast<float>(n) / 4800.0f; });  // 10 cycles/s
+    TestSignalSource offset(rig.env, [](long n) { return static_cast<float>(n) / 4800.0f; });  // 10 cycles/s
     rig.xlfo.setPhaseOffsetInput(&offset);
     auto out = runBlocks(rig.env, rig.xlfo, 9600);
     auto lengths = runLengths(out);

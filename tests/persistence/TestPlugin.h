@@ -99,7 +99,6 @@ private:
         owned.push_back(std::make_unique<FloatPluginParameter>(this, name));
         FloatPluginParameter* p = owned.back().get();
         p->setRange(lo, hi, def);
-        p->setValue(def, 0);
         return p;
     }
     std::vector<std::unique_ptr<FloatPluginParameter>> owned;

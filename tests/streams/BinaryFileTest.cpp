@@ -1,32 +1,16 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "TemporaryFolder.h"
 #include "streams/BinaryFileReader.h"
 #include "streams/BinaryFileWriter.h"
 
-namespace {
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "lorimane-streams-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-    }
-    ~TempDir() { std::filesystem::remove_all(path_); }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
-}  // namespace
-
 TEST(BinaryFile, RoundTripTruncatesAnExistingFile) {
-    TempDir dir;
-    std::string path = dir.file("a.bin");
+    TemporaryFolder dir;
+    std::string path = dir / "a.bin";
     {
         std::ofstream old(path, std::ios::binary);
         old << std::string(100, 'x');
@@ -48,20 +32,20 @@ TEST(BinaryFile, RoundTripTruncatesAnExistingFile) {
 }
 
 TEST(BinaryFile, UnopenableFilesLeaveTheStreamFailed) {
-    TempDir dir;
-    BinaryFileReader reader(dir.file("missing.bin"));
+    TemporaryFolder dir;
+    BinaryFileReader reader(dir / "missing.bin");
     EXPECT_EQ(reader.readHeader(), "");
     EXPECT_FALSE(reader.ok());
 
-    BinaryFileWriter writer(dir.file("no/such/folder.bin"));
+    BinaryFileWriter writer(dir / "no/such/folder.bin");
     writer.writeInt32(1);
     EXPECT_FALSE(writer.ok());
     EXPECT_FALSE(writer.close());
 }
 
 TEST(BinaryFile, EmptyFileYieldsEmptyTag) {
-    TempDir dir;
-    std::string path = dir.file("empty.bin");
+    TemporaryFolder dir;
+    std::string path = dir / "empty.bin";
     std::ofstream(path).close();
     BinaryFileReader reader(path);
     EXPECT_EQ(reader.readHeader(), "");

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
 
+#include "TemporaryFolder.h"
 #include "streams/PathFunctions.h"
 
 TEST(PathFunctions, TextHelpers) {
@@ -29,8 +29,8 @@ TEST(PathFunctions, TextHelpers) {
 }
 
 TEST(PathFunctions, CreateDirectoriesBuildsMissingParents) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "lorimane-dirs-XXXXXX").string();
-    std::string root = ::mkdtemp(pattern.data());
+    TemporaryFolder folder;
+    std::string root = folder.path().string();
     std::string target = root + "/parent/child/";
     EXPECT_TRUE(createDirectories(target));
     EXPECT_TRUE(std::filesystem::is_directory(root + "/parent/child"));
@@ -43,7 +43,6 @@ TEST(PathFunctions, CreateDirectoriesBuildsMissingParents) {
     std::fclose(f);
     EXPECT_FALSE(createDirectories(file + "/sub/"));
     EXPECT_FALSE(createDirectories("relative"));
-    std::filesystem::remove_all(root);
 }
 
 TEST(PathFunctions, Utf16RoundTripAndMalformedInput) {

@@ -52,7 +52,6 @@ public:
         notes.reserve(64);
         positions.reserve(1 << 16);
         gain.setRange(0.0f, 1.0f, 0.5f);
-        gain.setValue(0.5f, 0);
         mode.setIndexRange(1, 3, 2);
         mode.setItemNames("One,Two,Three");
         initialize("Lorimane");
