@@ -2,41 +2,23 @@
 // real plug-in: every input starts from the same state, and the loader must neither crash nor leave
 // an update batch open, whatever the bytes.
 
-#include <stdlib.h>
-
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "persistence/OlderPresetLoader.h"
+#include "persistence/TemporaryHome.h"
 #include "product/LorimaneProductPlugin.h"
 #include "streams/BinaryDataReader.h"
 
 namespace {
-std::string& home() {
-    static std::string path;
-    return path;
-}
-
 // The plug-in reads settings and presets at construction: give it an empty home of its own.
 LorimaneProductPlugin& plugin() {
-    static LorimaneProductPlugin* instance = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "lorimane-fuzz-XXXXXX").string();
-        std::vector<char> name(pattern.begin(), pattern.end());
-        name.push_back('\0');
-        if (!::mkdtemp(name.data())) std::abort();
-        home() = name.data();
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(home(), ignored);
-        });
-        for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_DOCUMENTS_DIR"})
-            ::setenv(variable, name.data(), 1);
-        return new LorimaneProductPlugin;  // lives for the whole run
-    }();
+    static TemporaryHome home("lorimane-fuzz", {.createFolders = true});
+    if (!home.ok()) std::abort();
+    static LorimaneProductPlugin* instance = new LorimaneProductPlugin;  // lives for the whole run
     return *instance;
 }
 }  // namespace
