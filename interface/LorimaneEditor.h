@@ -20,3 +20,7 @@ using EditorPointer = std::unique_ptr<GenericPluginInterface, EditorDeleter>;
 // interface at the plug-in's editor size, under the window's lock. Destroy it before the user
 // interface. [ui]
 EditorPointer createLorimaneEditor(GenericPlugin& plugin, gui::UserInterface& ui, EditorHost& host);
+
+// The graphics mode editors open with: the process-wide "GraphicsAcceleration" setting, where a
+// maker-wide override wins over the user's; 0 draws in software. [ui]
+int editorGraphicsMode();

@@ -13,7 +13,6 @@
 #include "host/aax/sdk/AAX_CEffectParameters.h"
 #include "interface/GenericPluginInterface.h"
 #include "interface/LorimaneEditor.h"
-#include "persistence/PersistenceGlobals.h"
 
 namespace {
 
@@ -22,12 +21,6 @@ gui::native::WindowSystem*& sharedWindowSystem() {
     return system;
 }
 
-// The process-wide graphics mode (a maker-wide override wins over the user's setting).
-int graphicsMode() {
-    if (PersistenceGlobals* globals = PersistenceGlobals::instance()) return globals->settingsState().graphicsMode;
-    GenericPlugin::SharedSettings* shared = GenericPlugin::sharedSettings();
-    return shared ? shared->graphicsAcceleration.get() : 1;
-}
 
 }  // namespace
 
@@ -75,7 +68,7 @@ void AaxWindowsEditor::CreateViewContainer() {
     const gui::Rect bounds{0, 0, static_cast<int>(size.horz), static_cast<int>(size.vert)};
     window_ = std::make_unique<gui::WindowInterface>(*system, container->GetPtr(), bounds);
     if (auto* x11 = dynamic_cast<gui::native::X11WindowSystem*>(system)) {
-        const int mode = graphicsMode();
+        const int mode = editorGraphicsMode();
         if (mode != 0) gui::native::enableGlxAcceleration(*window_, *x11, mode);
     }
     window_->setMouseHook(this);

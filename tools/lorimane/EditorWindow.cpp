@@ -7,8 +7,8 @@
 #include "gui/native/x11/GlxContext.h"
 #include "gui/native/x11/X11Window.h"
 #include "gui/native/x11/X11WindowSystem.h"
+#include "framework/GenericPlugin.h"
 #include "interface/LorimaneEditor.h"
-#include "persistence/PersistenceGlobals.h"
 #include "platform/AsyncEventQueue.h"
 
 namespace {
@@ -22,12 +22,6 @@ int displayLost(Display*) {
     return 0;
 }
 
-// The process-wide graphics mode (a maker-wide override wins over the user's setting).
-int graphicsMode() {
-    if (PersistenceGlobals* globals = PersistenceGlobals::instance()) return globals->settingsState().graphicsMode;
-    GenericPlugin::SharedSettings* shared = GenericPlugin::sharedSettings();
-    return shared ? shared->graphicsAcceleration.get() : 1;
-}
 }  // namespace
 
 std::unique_ptr<EditorWindow> EditorWindow::open(GenericPlugin& plugin, const std::string& title, std::string& error) {
@@ -48,7 +42,7 @@ std::unique_ptr<EditorWindow> EditorWindow::open(GenericPlugin& plugin, const st
         height = plugin.getDefaultEditorHeight() > 0 ? plugin.getDefaultEditorHeight() : 320;
     }
     self->ui_ = std::make_unique<gui::WindowInterface>(*self->system_, nullptr, gui::Rect{0, 0, width, height});
-    int mode = graphicsMode();
+    int mode = editorGraphicsMode();
     if (mode != 0) gui::native::enableGlxAcceleration(*self->ui_, *self->system_, mode);
 
     auto& window = static_cast<gui::native::X11Window&>(self->ui_->window());

@@ -15,16 +15,9 @@
 #include "gui/native/x11/X11WindowSystem.h"
 #include "host/lv2/Lv2PortLayout.h"
 #include "interface/LorimaneEditor.h"
-#include "persistence/PersistenceGlobals.h"
 #include "platform/AsyncEventQueue.h"
 
 namespace {
-// The process-wide graphics mode (a maker-wide override wins over the user's setting).
-int graphicsMode() {
-    if (PersistenceGlobals* globals = PersistenceGlobals::instance()) return globals->settingsState().graphicsMode;
-    GenericPlugin::SharedSettings* shared = GenericPlugin::sharedSettings();
-    return shared ? shared->graphicsAcceleration.get() : 1;
-}
 
 // Hosts that wrap the window read its size from the hints: the editor's sizes are its own.
 void setFixedSize(Display* display, unsigned long window, int width, int height) {
@@ -112,7 +105,7 @@ bool Lv2Ui::open(unsigned long parent, std::string& error) {
         height = plugin.getDefaultEditorHeight() > 0 ? plugin.getDefaultEditorHeight() : 320;
     }
     ui_ = std::make_unique<gui::WindowInterface>(*system_, reinterpret_cast<void*>(parent), gui::Rect{0, 0, width, height});
-    if (int mode = graphicsMode(); mode != 0) gui::native::enableGlxAcceleration(*ui_, *system_, mode);
+    if (int mode = editorGraphicsMode(); mode != 0) gui::native::enableGlxAcceleration(*ui_, *system_, mode);
 
     auto& window = static_cast<gui::native::X11Window&>(ui_->window());
     window.closeRequested = [this] { closed_ = true; };
