@@ -16,6 +16,7 @@ namespace gui::native {
 std::unique_ptr<GlxContext> GlxContext::create(X11WindowSystem& system, X11Window& window) {
     Display* display = XOpenDisplay(DisplayString(system.display()));
     if (!display) return nullptr;
+    X11WindowSystem::claimConnection(display);
     std::unique_ptr<GlxContext> c(new GlxContext);
     c->display_ = display;
     c->window_ = window.id();
@@ -50,6 +51,7 @@ GlxContext::~GlxContext() {
         glXDestroyContext(display_, static_cast<GLXContext>(context_));
     }
     XCloseDisplay(display_);
+    X11WindowSystem::releaseConnection(display_);
 }
 
 bool GlxContext::makeCurrent() {

@@ -19,22 +19,77 @@ namespace {
 
 std::atomic<int> errorCount{0};
 
+// The connections this library opened, and the error handler a host's toolkit had installed before
+// ours (none when the process had only Xlib's own, which ends the process). Guarded by
+// connectionsMutex; installMutex orders the installing and restoring of handlers.
+std::mutex installMutex;
+std::mutex connectionsMutex;
+std::vector<Display*> ownConnections;
+XErrorHandler hostHandler = nullptr;
+
+bool isOwnConnection(Display* display) {
+    return std::find(ownConnections.begin(), ownConnections.end(), display) != ownConnections.end();
+}
+
 // Requests on windows that a host destroyed under us, focus on an unmapped window and the like
-// fail asynchronously; Xlib's default handler would end the process.
-int ignoreError(Display*, XErrorEvent*) {
+// fail asynchronously on our connections; Xlib's default handler would end the process. Errors on
+// the host's own connections still reach the host's handler, whose toolkit traps and reports them.
+int handleError(Display* display, XErrorEvent* event) {
+    XErrorHandler host = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(connectionsMutex);
+        if (!isOwnConnection(display)) host = hostHandler;
+    }
+    if (host) return host(display, event);
     errorCount.fetch_add(1, std::memory_order_relaxed);
     return 0;
 }
 
+// Xlib's own handler, found by installing the default and putting the current one back.
+XErrorHandler defaultHandler() {
+    static const XErrorHandler standard = [] {
+        const XErrorHandler current = XSetErrorHandler(nullptr);
+        return XSetErrorHandler(current);
+    }();
+    return standard;
+}
+
 void initialiseXlib() {
     static std::once_flag once;
-    std::call_once(once, [] {
-        XInitThreads();
-        XSetErrorHandler(ignoreError);
-    });
+    std::call_once(once, [] { XInitThreads(); });
 }
 
 }  // namespace
+
+void X11WindowSystem::claimConnection(_XDisplay* display) {
+    // Xlib is never called under the connections' lock, which the handler takes.
+    std::lock_guard<std::mutex> installing(installMutex);
+    bool first = false;
+    {
+        std::lock_guard<std::mutex> lock(connectionsMutex);
+        first = ownConnections.empty();
+        ownConnections.push_back(display);
+    }
+    if (!first) return;
+    const XErrorHandler standard = defaultHandler();
+    const XErrorHandler previous = XSetErrorHandler(handleError);
+    std::lock_guard<std::mutex> lock(connectionsMutex);
+    if (previous != handleError) hostHandler = previous == standard ? nullptr : previous;
+}
+
+void X11WindowSystem::releaseConnection(_XDisplay* display) {
+    std::lock_guard<std::mutex> installing(installMutex);
+    XErrorHandler restore = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(connectionsMutex);
+        if (auto it = std::find(ownConnections.begin(), ownConnections.end(), display); it != ownConnections.end())
+            ownConnections.erase(it);
+        // With the last connection the host's handler comes back. Without one, ours stays: errors
+        // that arrive late for a closed connection must not end the host.
+        if (ownConnections.empty()) std::swap(restore, hostHandler);
+    }
+    if (restore) XSetErrorHandler(restore);
+}
 
 std::unique_ptr<X11WindowSystem> X11WindowSystem::open(const char* displayName) {
     initialiseXlib();
@@ -44,6 +99,7 @@ std::unique_ptr<X11WindowSystem> X11WindowSystem::open(const char* displayName) 
 }
 
 X11WindowSystem::X11WindowSystem(Display* display) : display_(display) {
+    claimConnection(display_);
     int major = 0, minor = 0;
     Bool pixmaps = False;
     // A remote server cannot share our memory even when it offers the extension.
@@ -55,6 +111,7 @@ X11WindowSystem::X11WindowSystem(Display* display) : display_(display) {
 
 X11WindowSystem::~X11WindowSystem() {
     XCloseDisplay(display_);
+    releaseConnection(display_);
 }
 
 std::unique_ptr<Window> X11WindowSystem::createWindow(void* parent, const Rect& bounds, WindowEvents& events) {

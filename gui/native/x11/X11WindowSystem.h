@@ -26,6 +26,11 @@ public:
 
     // Connects to the display (null: $DISPLAY); null when no server answers.
     static std::unique_ptr<X11WindowSystem> open(const char* displayName = nullptr);
+    // Errors on the library's own connections are ignored (they are expected: windows a host
+    // destroyed under us); errors on the host's go to the handler the host had installed, which
+    // comes back when the last own connection is released. Any thread.
+    static void claimConnection(_XDisplay* display);
+    static void releaseConnection(_XDisplay* display);
     ~X11WindowSystem() override;
 
     // parent is an X window id (cast to a pointer) or null for a top-level window.
