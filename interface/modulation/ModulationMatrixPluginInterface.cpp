@@ -38,6 +38,7 @@ void ModulationMatrixPluginInterface::destroySection() {
     section_ = nullptr;
     // The section's panels unbind while this editor still exists.
     if (!userInterface().isDestroying()) {
+        section->releaseDragItems();
         section->deleteAllChildren();
         delete section;
     }

@@ -30,6 +30,10 @@ SourceContainer::SourceContainer(gui::UserInterface* ui, SourceController& contr
 
 SourceContainer::~SourceContainer() {
     if (isUiDestroying()) return;
+    // The rows and buttons go now: nothing is laid out again.
+    layingOut_ = true;
+    rows_.clear();
+    addSlot_.clear();
     deleteAllChildren();
 }
 

@@ -80,6 +80,7 @@ SourceController::SourceController(gui::UserInterface* ui, ModulationMatrixPlugi
     strip_->parent = this;
     editor_.dragManager().addDragItem(&strip_->leftButton(), true, true);
     editor_.dragManager().addDragItem(&strip_->rightButton(), true, true);
+    stripDragItems_ = true;
     auto* row = new SourceRow(ui, [this] { layoutRow(); });
     row_ = row;
     row_->clickEvent.setOwnerHandler(this, &SourceController::stripClicked);
@@ -112,12 +113,18 @@ SourceController::~SourceController() {
     editor_.removeTargetListener(slots_.get());
     editor_.removeTargetListener(indicators_.get());
     if (isUiDestroying()) return;
-    editor_.dragManager().removeDragItem(&strip_->leftButton());
-    editor_.dragManager().removeDragItem(&strip_->rightButton());
+    releaseDragItems();
     for (Kind& k : kinds_) k.shown.clear();
     deleteAllChildren();
     delete removalTimer_;
     delete additionTimer_;
+}
+
+void SourceController::releaseDragItems() {
+    if (!stripDragItems_) return;
+    stripDragItems_ = false;
+    editor_.dragManager().removeDragItem(&strip_->leftButton());
+    editor_.dragManager().removeDragItem(&strip_->rightButton());
 }
 
 void SourceController::addSourceKind(AbstractParameterSetList* list, const std::string& typeName, int presetKind,

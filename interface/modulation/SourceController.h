@@ -57,6 +57,9 @@ public:
     SourceController(gui::UserInterface* ui, ModulationMatrixPluginInterface& editor, Listener& factory,
                      const ModulationArt& art);
     ~SourceController() override;
+    // [ui] The strip's scroll buttons leave the drag manager; whoever deletes this section's children
+    // ahead of it calls this first.
+    void releaseDragItems();
 
     // Registers a kind and its menu item "New " + type name before "Sort Slots".
     void addSourceKind(AbstractParameterSetList* list, const std::string& typeName, int presetKind, int sourcesPerSet);
@@ -128,6 +131,7 @@ private:
     std::unique_ptr<gui::PopupMenu> menu_;
     SourceSelectionBar* bar_ = nullptr;
     gui::ScrollStrip* strip_ = nullptr;
+    bool stripDragItems_ = false;
     gui::Control* row_ = nullptr;
     gui::Label* hint_ = nullptr;
     std::unique_ptr<SourceSlotController> slots_;

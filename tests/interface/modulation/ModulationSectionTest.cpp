@@ -427,6 +427,7 @@ TEST_F(ModulationSectionTest, AnAdditionThatNeverArrivesStopsBlockingLaterAdditi
     EXPECT_FALSE(lone->additionPending());
     lone->addSource(0);
     EXPECT_EQ(int(param("Num Active XLFOs").value()), 2);
+    lone->releaseDragItems();
     lone->deleteAllChildren();
     delete lone;
 }
