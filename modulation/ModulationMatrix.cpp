@@ -71,6 +71,12 @@ ModulationMatrix::TargetRecord::TargetRecord(wave::Environment& environment, int
     baseRamp.setRange(minimum, maximum);
 }
 
+const float* ModulationMatrix::TargetRecord::steadyBlock(int count) {
+    for (const SlotRecord* slot : modulatingSlots)
+        if (slot->state == 1) return nullptr;
+    return baseRamp.steadyBlock(count);
+}
+
 // --- producers -----------------------------------------------------------------------------------
 
 ModulationMatrix::GlobalModulationProducer::GlobalModulationProducer(ModulationMatrix& matrix,
@@ -79,6 +85,12 @@ ModulationMatrix::GlobalModulationProducer::GlobalModulationProducer(ModulationM
 
 void ModulationMatrix::GlobalModulationProducer::produce(SampleBuffer& output, int count, int flags) {
     TargetRecord& target = target_;
+    if (!(flags & wave::OutputNotNeeded) && target.steadyBlock(count)) {
+        // What the base producer would publish, without running it.
+        setCurrentOutput(&target.baseRamp.renderBuffer());
+        setOutputFlags(wave::ConstantBlock);
+        return;
+    }
     const float* acc = target.baseProducer.pull(count, flags);
     if (flags & wave::OutputNotNeeded) return;
     // A constant running result is carried as its first sample until a non-constant term turns up.
@@ -136,6 +148,13 @@ ModulationMatrix::GlobalTargetController::GlobalTargetController(ModulationMatri
       targetNumber_(target) {}
 
 void ModulationMatrix::GlobalTargetController::produce(SampleBuffer&, int count, int flags) {
+    TargetRecord& target = producer_.target();
+    if (!(flags & wave::OutputNotNeeded) && target.steadyBlock(count)) {
+        // The common case of an unmodulated, settled target: the producer's answer, one step sooner.
+        setCurrentOutput(&target.baseRamp.renderBuffer());
+        setOutputFlags(wave::ConstantBlock);
+        return;
+    }
     producer_.pull(count, flags);
     if (flags & wave::OutputNotNeeded) return;
     setCurrentOutput(producer_.currentOutput());

@@ -74,6 +74,10 @@ public:
         SmoothedValue baseRamp;  // scale x base value
         FloatParameterForwarder baseProducer;
         float baseValue = 0.0f;
+
+        // [audio] The base value's block while no active slot modulates the target and its ramp
+        // stands still: then the target's signal is that block, with nothing to compute. Else null.
+        const float* steadyBlock(int count);
     };
 
     // The slot interface shared by the record-based and the parameter-based controller. Out lists

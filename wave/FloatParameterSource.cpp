@@ -8,9 +8,12 @@ void renderSmoothedValue(Producer& producer, SmoothedValue& value, SampleBuffer&
         value.skip(count);
         return;
     }
-    value.advance();
-    bool constant = false;
-    const float* samples = value.render(count, constant);
+    const float* samples = value.steadyBlock(count);
+    bool constant = samples != nullptr;
+    if (!samples) {
+        value.advance();
+        samples = value.render(count, constant);
+    }
     if (output.empty()) {
         producer.setCurrentOutput(&value.renderBuffer());
     } else {

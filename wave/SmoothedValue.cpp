@@ -105,6 +105,17 @@ void SmoothedValue::setRange(float minimum, float maximum, float span) {
     if (target_ < minimum_ || target_ > maximum_) jumpTo(target_);
 }
 
+const float* SmoothedValue::steadyBlock(int count) {
+    // A ramp ends only in advance, so a length of 0 means none has started since.
+    if (rampLength_ > 0) return nullptr;
+    float* out = buffer_.samples();
+    if (filled_ < count) {
+        std::fill(out + filled_, out + count, target_);
+        filled_ = count;
+    }
+    return out;
+}
+
 const float* SmoothedValue::render(int count, bool& constant) {
     float* out = buffer_.samples();
     if (!isRamping()) {

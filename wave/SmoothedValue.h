@@ -34,6 +34,9 @@ public:
     // Renders count samples from the current ramp position; constant tells whether they are all
     // equal. Call advance first.
     const float* render(int count, bool& constant);
+    // The block of count samples at the target while no ramp runs, without advancing (standing
+    // still needs no bookkeeping); null while a ramp runs, then advance and render as usual.
+    const float* steadyBlock(int count);
 
     // A value that does not follow resets only completes its ramp through jumpTo.
     void setFollowsResets(bool follows) { followsResets_ = follows; }
