@@ -466,6 +466,18 @@ bool StateVariableFilter::restsInSilence(int stages, int response) {
     alignas(16) float lp[kMaxStages][kLanes], bp[kMaxStages][kLanes];
     std::memcpy(lp, lp_, sizeof lp);
     std::memcpy(bp, bp_, sizeof bp);
+    static constexpr float kRest[kMaxStages][kLanes] = {};
+    if (std::memcmp(lp, kRest, sizeof lp) == 0 && std::memcmp(bp, kRest, sizeof bp) == 0) {
+        // Every state +0 and the input zero: each stage keeps its states at +0 and passes on a zero
+        // (of either sign, which the clip stage does not tell apart), so only the clip stage's
+        // answer to zero is left to compute.
+        _mm_store_ps(interleaved_.samples(), _mm_setzero_ps());
+        int run = segments_[0];
+        segments_[0] = 1;
+        clipFourLanes(1);
+        segments_[0] = run;
+        return true;
+    }
     int run = segments_[0];
     segments_[0] = 1;
     _mm_store_ps(interleaved_.samples(), _mm_setzero_ps());
