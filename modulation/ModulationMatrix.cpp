@@ -71,12 +71,6 @@ ModulationMatrix::TargetRecord::TargetRecord(wave::Environment& environment, int
     baseRamp.setRange(minimum, maximum);
 }
 
-const float* ModulationMatrix::TargetRecord::steadyBlock(int count) {
-    for (const SlotRecord* slot : modulatingSlots)
-        if (slot->state == 1) return nullptr;
-    return baseRamp.steadyBlock(count);
-}
-
 // --- producers -----------------------------------------------------------------------------------
 
 ModulationMatrix::GlobalModulationProducer::GlobalModulationProducer(ModulationMatrix& matrix,
@@ -304,6 +298,7 @@ void ModulationMatrix::changeSlotInverted(int slot, bool inverted) {
 void ModulationMatrix::slotChanged(SlotRecord& slot, bool connectionChanged) {
     if (batchDepth_ > 0) {
         batchedSlots_[std::size_t(slot.slotNumber)] = 1;
+        batchedAny_ = true;
         batchedConnection_ = batchedConnection_ || connectionChanged;
         return;
     }
@@ -313,6 +308,9 @@ void ModulationMatrix::slotChanged(SlotRecord& slot, bool connectionChanged) {
 
 void ModulationMatrix::endSlotBatch() {
     if (batchDepth_ == 0 || --batchDepth_ > 0) return;
+    // Most batches (every block's parameter queue) change no slot: nothing to check.
+    if (!batchedAny_) return;
+    batchedAny_ = false;
     // The same checks as one change at a time would make, against the final settings.
     for (SlotRecord& slot : slots_) {
         char& changed = batchedSlots_[std::size_t(slot.slotNumber)];

@@ -105,14 +105,11 @@ void SmoothedValue::setRange(float minimum, float maximum, float span) {
     if (target_ < minimum_ || target_ > maximum_) jumpTo(target_);
 }
 
-const float* SmoothedValue::steadyBlock(int count) {
-    // A ramp ends only in advance, so a length of 0 means none has started since.
-    if (rampLength_ > 0) return nullptr;
+// A ramp ends only in advance, so a length of 0 in steadyBlock means none has started since.
+const float* SmoothedValue::fillSteady(int count) {
     float* out = buffer_.samples();
-    if (filled_ < count) {
-        std::fill(out + filled_, out + count, target_);
-        filled_ = count;
-    }
+    std::fill(out + filled_, out + count, target_);
+    filled_ = count;
     return out;
 }
 
