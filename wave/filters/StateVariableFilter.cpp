@@ -589,24 +589,33 @@ void StateVariableFilter::processGroup(int count) {
 
     float* out[kLanes] = {laneOutput_[0].samples(), laneOutput_[1].samples(), laneOutput_[2].samples(),
                           laneOutput_[3].samples()};
+    // While the lanes are taken apart, the magnitude bits of each lane's samples are gathered, in
+    // the interleaved order, where lane l stays in vector element l.
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    __m128 bits = _mm_setzero_ps();
     i = 0;
     for (; i + 4 <= count; i += 4) {
         __m128 r0 = _mm_load_ps(x + 4 * i);
         __m128 r1 = _mm_load_ps(x + 4 * i + 4);
         __m128 r2 = _mm_load_ps(x + 4 * i + 8);
         __m128 r3 = _mm_load_ps(x + 4 * i + 12);
+        bits = _mm_or_ps(bits, _mm_and_ps(_mm_or_ps(_mm_or_ps(r0, r1), _mm_or_ps(r2, r3)), magnitude));
         _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
         _mm_storeu_ps(out[0] + i, r0);
         _mm_storeu_ps(out[1] + i, r1);
         _mm_storeu_ps(out[2] + i, r2);
         _mm_storeu_ps(out[3] + i, r3);
     }
-    for (; i < count; ++i)
+    for (; i < count; ++i) {
+        bits = _mm_or_ps(bits, _mm_and_ps(_mm_load_ps(x + 4 * i), magnitude));
         for (int l = 0; l < kLanes; ++l) out[l][i] = x[4 * i + l];
+    }
+    // Element l all zero bits: every sample of lane l is a zero of either sign.
+    int zeroLanes = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_castps_si128(bits), _mm_setzero_si128())));
 
     // A lane that computed silence says so, and the filters it feeds can rest.
     for (int l = 0; l < lanes; ++l) {
-        bool silent = active[l] && std::all_of(out[l], out[l] + count, [](float v) { return v == 0.0f; });
+        bool silent = active[l] && (zeroLanes >> l & 1);
         clients_[l]->applyWetDry(laneOutput_[l], count, silent);
     }
 }
