@@ -258,7 +258,11 @@ void StateVariableFilter::process(const float* input, float* output, const float
 
 // ---- four lanes -----------------------------------------------------------------------------
 
-template <int Response, bool First>
+// Cubic false: every lane's cubic coefficient is 0, and the cubic term is left out. That gives the
+// same bits: the term is a zero, whose subtraction could only turn a -0 band-pass state into +0, and
+// that state never becomes -0 (it starts at +0, and a sum is -0 only when both terms are). Only an
+// overflowing cube (inputs beyond 1e12) made 0 x inf a NaN there; the states stay clamped either way.
+template <int Response, bool First, bool Cubic>
 void StateVariableFilter::runStageFourLanes(int stage) {
     __m128 lp = _mm_load_ps(lp_[stage]);
     __m128 bp = _mm_load_ps(bp_[stage]);
@@ -277,18 +281,18 @@ void StateVariableFilter::runStageFourLanes(int stage) {
             __m128 in = _mm_load_ps(x);
             if (First) in = _mm_mul_ps(g, in);
             lp = _mm_add_ps(lp, _mm_mul_ps(f, bp));
-            __m128 cube = First ? _mm_mul_ps(k, _mm_mul_ps(bp, _mm_mul_ps(bp, bp))) : _mm_setzero_ps();
+            __m128 cube = First && Cubic ? _mm_mul_ps(k, _mm_mul_ps(bp, _mm_mul_ps(bp, bp))) : _mm_setzero_ps();
             bp = _mm_add_ps(bp, _mm_mul_ps(f, _mm_sub_ps(_mm_sub_ps(in, _mm_mul_ps(q, bp)), lp)));
-            if (First) bp = _mm_sub_ps(bp, cube);
+            if (First && Cubic) bp = _mm_sub_ps(bp, cube);
             lp = _mm_add_ps(lp, _mm_mul_ps(f, bp));
-            if (First) cube = _mm_mul_ps(k, _mm_mul_ps(bp, _mm_mul_ps(bp, bp)));
+            if (First && Cubic) cube = _mm_mul_ps(k, _mm_mul_ps(bp, _mm_mul_ps(bp, bp)));
             bp = _mm_add_ps(bp, _mm_mul_ps(f, _mm_sub_ps(_mm_sub_ps(in, _mm_mul_ps(q, bp)), lp)));
-            if (First) bp = _mm_sub_ps(bp, cube);
+            if (First && Cubic) bp = _mm_sub_ps(bp, cube);
             lp = _mm_add_ps(lp, _mm_mul_ps(f, bp));
             __m128 hp = _mm_sub_ps(_mm_sub_ps(in, _mm_mul_ps(q, bp)), lp);
-            if (First) cube = _mm_mul_ps(k, _mm_mul_ps(bp, _mm_mul_ps(bp, bp)));
+            if (First && Cubic) cube = _mm_mul_ps(k, _mm_mul_ps(bp, _mm_mul_ps(bp, bp)));
             bp = _mm_add_ps(bp, _mm_mul_ps(f, hp));
-            if (First) bp = _mm_sub_ps(bp, cube);
+            if (First && Cubic) bp = _mm_sub_ps(bp, cube);
             // max/min answer their second operand for NaN, so the states stay finite.
             bp = _mm_min_ps(_mm_max_ps(bp, bpLow), bpHigh);
             lp = _mm_min_ps(_mm_max_ps(lp, lpLow), lpHigh);
@@ -420,17 +424,27 @@ void StateVariableFilter::clipFourLanes(int) {
 }
 
 void StateVariableFilter::runStagesFourLanes(int stages, int response) {
+    // Only the first stage has a cubic term; the group's coefficients tell whether any lane uses it.
+    bool cubic = false;
+    for (int s = 0; s < segmentCount_; ++s)
+        for (int l = 0; l < kLanes; ++l) cubic |= groupCoefficients_[s].k[l] != 0.0f;
     for (int stage = 0; stage < stages; ++stage) {
-        bool first = stage == 0;
-        if (response == GenericFilter::HighPass) {
-            first ? runStageFourLanes<GenericFilter::HighPass, true>(stage)
-                  : runStageFourLanes<GenericFilter::HighPass, false>(stage);
+        if (stage > 0) {
+            if (response == GenericFilter::HighPass)
+                runStageFourLanes<GenericFilter::HighPass, false, false>(stage);
+            else if (response == GenericFilter::BandPass)
+                runStageFourLanes<GenericFilter::BandPass, false, false>(stage);
+            else
+                runStageFourLanes<GenericFilter::LowPass, false, false>(stage);
+        } else if (response == GenericFilter::HighPass) {
+            cubic ? runStageFourLanes<GenericFilter::HighPass, true, true>(stage)
+                  : runStageFourLanes<GenericFilter::HighPass, true, false>(stage);
         } else if (response == GenericFilter::BandPass) {
-            first ? runStageFourLanes<GenericFilter::BandPass, true>(stage)
-                  : runStageFourLanes<GenericFilter::BandPass, false>(stage);
+            cubic ? runStageFourLanes<GenericFilter::BandPass, true, true>(stage)
+                  : runStageFourLanes<GenericFilter::BandPass, true, false>(stage);
         } else {
-            first ? runStageFourLanes<GenericFilter::LowPass, true>(stage)
-                  : runStageFourLanes<GenericFilter::LowPass, false>(stage);
+            cubic ? runStageFourLanes<GenericFilter::LowPass, true, true>(stage)
+                  : runStageFourLanes<GenericFilter::LowPass, true, false>(stage);
         }
     }
 }

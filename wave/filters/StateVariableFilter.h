@@ -148,7 +148,7 @@ private:
     float log2SampleRate();
     // Splits count samples into runs that share coefficients; answers the number of runs.
     int buildSegments(const float* const* frequency, int lanes, int count, bool wholeBlock);
-    template <int Response, bool First>
+    template <int Response, bool First, bool Cubic>
     void runStageFourLanes(int stage);
     template <int Response, bool First>
     void runStageOneLane(int stage, const float* input, float* output);
