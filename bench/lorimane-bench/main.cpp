@@ -391,6 +391,16 @@ int main(int argc, char** argv) {
     }
     if (instanceMode) return measureInstances(host, rates);
     GenericPlugin::SharedSettings* shared = GenericPlugin::sharedSettings();
+    // The setting is changed only to build the instances; the last instance stores the shared
+    // settings when it goes, and the user's own value must be what it stores (otherwise every later
+    // host, the LV2 side-by-side run of compare-peers.sh among them, would run in 32-sample blocks).
+    struct RestoreConserve {
+        GenericPlugin::SharedSettings* shared;
+        int value;
+        ~RestoreConserve() {
+            if (shared) shared->conserveMemory = value;
+        }
+    } restoreConserve{shared, shared ? shared->conserveMemory.get() : 0};
 
     std::printf("%-18s %7s %6s %8s %12s %11s %14s %10s %12s\n", "scenario", "rate", "block", "conserve",
                 "ns/sample", "realtime x", "worst block us", "/ default", "/ conserve");
