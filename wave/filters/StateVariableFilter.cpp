@@ -92,6 +92,7 @@ StateVariableFilter::~StateVariableFilter() {
 }
 
 void StateVariableFilter::reset() {
+    resting_.valid = false;
     for (int s = 0; s < kMaxStages; ++s) {
         for (int l = 0; l < kLanes; ++l) {
             lp_[s][l] = 0.0f;
@@ -225,6 +226,7 @@ void StateVariableFilter::runStageOneLane(int stage, const float* input, float* 
 void StateVariableFilter::process(const float* input, float* output, const float* frequency, const float* peak,
                                   const float* peakMultiplier, int count, bool constant) {
     if (count <= 0) return;
+    resting_.valid = false;  // lane 0's states move
     buildSegments(&frequency, 1, count, constant && !peakMultiplier);
     int start = 0;
     for (int s = 0; s < segmentCount_; ++s) {
@@ -406,6 +408,16 @@ bool cpuHasAvx2() {
 
 bool StateVariableFilter::eightWide_ = cpuHasAvx2();
 
+bool StateVariableFilter::sameRest(const RestingBlock& a, const RestingBlock& b) {
+    if (a.lanes != b.lanes || a.rate != b.rate || a.characteristic != b.characteristic || a.clip != b.clip)
+        return false;
+    for (int l = 0; l < a.lanes; ++l) {
+        if (a.active[l] != b.active[l]) return false;
+        if (a.active[l] && (a.frequency[l] != b.frequency[l] || a.peak[l] != b.peak[l])) return false;
+    }
+    return true;
+}
+
 void StateVariableFilter::useEightWide(bool on) { eightWide_ = on && cpuHasAvx2(); }
 
 void StateVariableFilter::clipFourLanes(int) {
@@ -481,7 +493,8 @@ bool StateVariableFilter::restsInSilence(int stages, int response) {
     std::memcpy(lp, lp_, sizeof lp);
     std::memcpy(bp, bp_, sizeof bp);
     static constexpr float kRest[kMaxStages][kLanes] = {};
-    if (std::memcmp(lp, kRest, sizeof lp) == 0 && std::memcmp(bp, kRest, sizeof bp) == 0) {
+    restedAtZero_ = std::memcmp(lp, kRest, sizeof lp) == 0 && std::memcmp(bp, kRest, sizeof bp) == 0;
+    if (restedAtZero_) {
         // Every state +0 and the input zero: each stage keeps its states at +0 and passes on a zero
         // (of either sign, which the clip stage does not tell apart), so only the clip stage's
         // answer to zero is left to compute.
@@ -504,8 +517,22 @@ bool StateVariableFilter::restsInSilence(int stages, int response) {
     return false;
 }
 
+void StateVariableFilter::publishRest(int count, int lanes) {
+    for (int l = 0; l < lanes; ++l) {
+        SampleBuffer* block = &environment_->zeroBuffer();
+        if (restValue_[l] != 0.0f) {
+            block = &laneOutput_[l];
+            std::fill(block->samples(), block->samples() + count, restValue_[l]);
+        }
+        clients_[l]->applyWetDry(*block, count, true);
+    }
+}
+
 void StateVariableFilter::processGroup(int count) {
     if (count <= 0) return;
+    // Valid again only if this block rests at +0 as well.
+    bool wasResting = resting_.valid;
+    resting_.valid = false;
     const float* input[kLanes];
     const float* frequency[kLanes] = {};
     bool active[kLanes] = {};
@@ -531,6 +558,25 @@ void StateVariableFilter::processGroup(int count) {
     if (!anyActive) {
         for (int l = 0; l < lanes; ++l) clients_[l]->applyWetDry(laneOutput_[l], count);
         return;
+    }
+    RestingBlock key;
+    if (wholeBlock && silentInputs) {
+        key.lanes = lanes;
+        for (int l = 0; l < lanes; ++l) {
+            key.active[l] = active[l];
+            if (!active[l]) continue;
+            // A whole block has no peak multiplier.
+            key.frequency[l] = frequency[l][0];
+            key.peak[l] = clients_[l]->lastLane().peak[0];
+        }
+        key.rate = environment_->sampleRate();
+        key.characteristic = characteristicKey();
+        key.clip = clipTable_;
+        if (wasResting && sameRest(key, resting_)) {
+            resting_.valid = true;
+            publishRest(count, lanes);
+            return;
+        }
     }
     const float* zeros = environment_->zeroBuffer().samples();
     for (int l = 0; l < kLanes; ++l)
@@ -569,14 +615,12 @@ void StateVariableFilter::processGroup(int count) {
     if (wholeBlock && silentInputs && restsInSilence(stages, r)) {
         // Every sample of the block is the one just computed.
         const float* x = interleaved_.samples();
-        for (int l = 0; l < lanes; ++l) {
-            SampleBuffer* block = &environment_->zeroBuffer();
-            if (x[l] != 0.0f) {
-                block = &laneOutput_[l];
-                std::fill(block->samples(), block->samples() + count, x[l]);
-            }
-            clients_[l]->applyWetDry(*block, count, true);
+        for (int l = 0; l < kLanes; ++l) restValue_[l] = x[l];
+        if (restedAtZero_) {
+            resting_ = key;
+            resting_.valid = true;
         }
+        publishRest(count, lanes);
         return;
     }
 
