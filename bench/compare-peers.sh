@@ -81,7 +81,7 @@ fi
 
 ratio() { echo "$out" | awk -v p="$1" '$1 == p { print $NF }'; }
 # ns per stereo sample of a scenario with a "ConserveMemory" setting, from the run above.
-ns() { echo "$local_run" | awk -v s="$1" -v c="$2" '$1 == s && $4 == c { print $5 }'; }
+ns() { echo "$local_run" | awk -v s="$1" -v c="$2" '$1 == s && $4 == c && $5 ~ /^[0-9.]+$/ { print $5 }'; }
 divide() { awk -v a="$1" -v b="$2" 'BEGIN { if (a != "" && b != "" && b > 0) printf "%.4f", a / b }'; }
 verdict() { awk -v r="$1" -v t="$2" 'BEGIN { if (r == "") print "not measured"; else printf "%.3f (target <= %s): %s\n", r, t, (r <= t ? "met" : "MISSED") }'; }
 line() { printf '  %-44s%s\n' "$1" "$(verdict "$2" "$3")"; }

@@ -31,9 +31,12 @@ void Router::produce(SampleBuffer& output, int count, int flags) {
     }
     wave::WeightedSum sum(output, count);
     for (Input& in : inputs_) {
-        in.ramp->advance();
-        bool constant = false;
-        const float* r = in.ramp->render(count, constant);
+        const float* r = in.ramp->steadyBlock(count);
+        bool constant = r != nullptr;
+        if (!r) {
+            in.ramp->advance();
+            r = in.ramp->render(count, constant);
+        }
         if (!in.input || (constant && std::fabs(r[0]) <= kFloatEpsilon)) continue;
         sum.add(*in.input, in.input->pull(count, 0), r, constant);
     }

@@ -79,6 +79,12 @@ ModulationMatrix::GlobalModulationProducer::GlobalModulationProducer(ModulationM
 
 void ModulationMatrix::GlobalModulationProducer::produce(SampleBuffer& output, int count, int flags) {
     TargetRecord& target = target_;
+    if (!(flags & wave::OutputNotNeeded) && target.steadyBlock(count)) {
+        // What the base producer would publish, without running it.
+        setCurrentOutput(&target.baseRamp.renderBuffer());
+        setOutputFlags(wave::ConstantBlock);
+        return;
+    }
     const float* acc = target.baseProducer.pull(count, flags);
     if (flags & wave::OutputNotNeeded) return;
     // A constant running result is carried as its first sample until a non-constant term turns up.
@@ -136,6 +142,13 @@ ModulationMatrix::GlobalTargetController::GlobalTargetController(ModulationMatri
       targetNumber_(target) {}
 
 void ModulationMatrix::GlobalTargetController::produce(SampleBuffer&, int count, int flags) {
+    TargetRecord& target = producer_.target();
+    if (!(flags & wave::OutputNotNeeded) && target.steadyBlock(count)) {
+        // The common case of an unmodulated, settled target: the producer's answer, one step sooner.
+        setCurrentOutput(&target.baseRamp.renderBuffer());
+        setOutputFlags(wave::ConstantBlock);
+        return;
+    }
     producer_.pull(count, flags);
     if (flags & wave::OutputNotNeeded) return;
     setCurrentOutput(producer_.currentOutput());
@@ -285,6 +298,7 @@ void ModulationMatrix::changeSlotInverted(int slot, bool inverted) {
 void ModulationMatrix::slotChanged(SlotRecord& slot, bool connectionChanged) {
     if (batchDepth_ > 0) {
         batchedSlots_[std::size_t(slot.slotNumber)] = 1;
+        batchedAny_ = true;
         batchedConnection_ = batchedConnection_ || connectionChanged;
         return;
     }
@@ -294,6 +308,9 @@ void ModulationMatrix::slotChanged(SlotRecord& slot, bool connectionChanged) {
 
 void ModulationMatrix::endSlotBatch() {
     if (batchDepth_ == 0 || --batchDepth_ > 0) return;
+    // Most batches (every block's parameter queue) change no slot: nothing to check.
+    if (!batchedAny_) return;
+    batchedAny_ = false;
     // The same checks as one change at a time would make, against the final settings.
     for (SlotRecord& slot : slots_) {
         char& changed = batchedSlots_[std::size_t(slot.slotNumber)];

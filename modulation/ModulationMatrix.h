@@ -74,6 +74,14 @@ public:
         SmoothedValue baseRamp;  // scale x base value
         FloatParameterForwarder baseProducer;
         float baseValue = 0.0f;
+
+        // [audio] The base value's block while no active slot modulates the target and its ramp
+        // stands still: then the target's signal is that block, with nothing to compute. Else null.
+        const float* steadyBlock(int count) {
+            for (const SlotRecord* slot : modulatingSlots)
+                if (slot->state == 1) return nullptr;
+            return baseRamp.steadyBlock(count);
+        }
     };
 
     // The slot interface shared by the record-based and the parameter-based controller. Out lists
@@ -249,5 +257,6 @@ private:
     std::vector<std::unique_ptr<TargetRecord>> targets_;
     int batchDepth_ = 0;
     std::vector<char> batchedSlots_;  // per slot: changed during the batch
+    bool batchedAny_ = false;         // some slot changed during the batch
     bool batchedConnection_ = false;  // a connection changed: every connected slot is checked again
 };

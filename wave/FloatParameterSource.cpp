@@ -8,6 +8,13 @@ void renderSmoothedValue(Producer& producer, SmoothedValue& value, SampleBuffer&
         value.skip(count);
         return;
     }
+    if (value.steadyBlock(count)) {
+        // A value standing still is published from the ramp's own block, even by a producer with a
+        // buffer of its own: that block holds it already, so nothing is copied.
+        producer.setCurrentOutput(&value.renderBuffer());
+        producer.setOutputFlags(ConstantBlock);
+        return;
+    }
     value.advance();
     bool constant = false;
     const float* samples = value.render(count, constant);

@@ -105,6 +105,14 @@ void SmoothedValue::setRange(float minimum, float maximum, float span) {
     if (target_ < minimum_ || target_ > maximum_) jumpTo(target_);
 }
 
+// A ramp ends only in advance, so a length of 0 in steadyBlock means none has started since.
+const float* SmoothedValue::fillSteady(int count) {
+    float* out = buffer_.samples();
+    std::fill(out + filled_, out + count, target_);
+    filled_ = count;
+    return out;
+}
+
 const float* SmoothedValue::render(int count, bool& constant) {
     float* out = buffer_.samples();
     if (!isRamping()) {

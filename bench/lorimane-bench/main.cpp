@@ -137,8 +137,9 @@ std::vector<std::vector<float>> makeInput(double rate, double seconds) {
 }
 
 // The tail scenario's pass: a loud burst of kBurstSeconds, then kTailSeconds of silence in which
-// the feedback and the resonant filters ring down to digital silence within kDecaySeconds; the
-// quiet part timed is what follows the decay.
+// the feedback and the resonant filters ring down. The loud part timed ends kDecaySeconds after the
+// burst; the quiet part is what follows from the block where the output has become exact zeros for
+// good (at 48 kHz the last echoes, far below hearing, die out about half a second later).
 constexpr double kBurstSeconds = 0.5, kTailSeconds = 6.0, kDecaySeconds = 4.0;
 
 std::vector<std::vector<float>> makeBurst(double rate) {
@@ -167,6 +168,7 @@ struct Run {
     const std::vector<std::vector<float>>* input;
     size_t quietFrom;                     // the tail scenario: where its silence begins
     std::vector<double> passNs, quietNs;  // ns per stereo sample of each pass (the loud part for the tail)
+    double silentAfter = 0;               // the tail scenario: seconds until the output stayed at zero
     double worst = 0;
 };
 
@@ -176,8 +178,12 @@ void runPass(Run& run, double rate, int block, bool timed) {
     std::vector<float> outL(block), outR(block);
     float* outs[2] = {outL.data(), outR.data()};
     std::mt19937 random(5);
-    double loud = 0, quiet = 0;
+    double loud = 0;
     size_t nextNote = 0;
+    // The quiet part counts only from where the output has fallen to exact zeros and stays there:
+    // a tail still ringing far below hearing is not yet the silence that should cost little.
+    std::vector<double> quietBlocks;
+    size_t lastAudible = 0;
     if (run.scenario->tail) run.instance->requestReset();  // every pass starts its burst from silence
     for (size_t pos = 0; pos < frames; pos += block) {
         int n = static_cast<int>(std::min<size_t>(block, frames - pos));
@@ -193,12 +199,25 @@ void runPass(Run& run, double rate, int block, bool timed) {
         run.instance->render(ins, outs, n);
         double ns =
             std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
-        (pos >= run.quietFrom ? quiet : loud) += ns;
+        if (pos < run.quietFrom)
+            loud += ns;
+        else
+            quietBlocks.push_back(ns);
+        if (std::any_of(outL.begin(), outL.begin() + n, [](float v) { return v != 0.0f; }) ||
+            std::any_of(outR.begin(), outR.begin() + n, [](float v) { return v != 0.0f; }))
+            lastAudible = pos + n;
         if (timed) run.worst = std::max(run.worst, ns);
     }
     if (!timed) return;
     run.passNs.push_back(loud / std::min(frames, run.quietFrom));
-    if (run.quietFrom < frames) run.quietNs.push_back(quiet / (frames - run.quietFrom));
+    if (run.quietFrom >= frames) return;
+    run.silentAfter = lastAudible / rate;
+    size_t silentFrom = std::max(lastAudible, run.quietFrom);
+    size_t firstBlock = (silentFrom - run.quietFrom + block - 1) / block;
+    double quiet = 0;
+    for (size_t b = firstBlock; b < quietBlocks.size(); ++b) quiet += quietBlocks[b];
+    size_t quietFrames = frames - std::min(frames, run.quietFrom + firstBlock * block);
+    if (quietFrames > 0) run.quietNs.push_back(quiet / quietFrames);
 }
 
 std::unique_ptr<AaxTestHost::Instance> makeInstance(AaxTestHost& host, const Scenario& scenario, float rate,
@@ -372,6 +391,16 @@ int main(int argc, char** argv) {
     }
     if (instanceMode) return measureInstances(host, rates);
     GenericPlugin::SharedSettings* shared = GenericPlugin::sharedSettings();
+    // The setting is changed only to build the instances; the last instance stores the shared
+    // settings when it goes, and the user's own value must be what it stores (otherwise every later
+    // host, the LV2 side-by-side run of compare-peers.sh among them, would run in 32-sample blocks).
+    struct RestoreConserve {
+        GenericPlugin::SharedSettings* shared;
+        int value;
+        ~RestoreConserve() {
+            if (shared) shared->conserveMemory = value;
+        }
+    } restoreConserve{shared, shared ? shared->conserveMemory.get() : 0};
 
     std::printf("%-18s %7s %6s %8s %12s %11s %14s %10s %12s\n", "scenario", "rate", "block", "conserve",
                 "ns/sample", "realtime x", "worst block us", "/ default", "/ conserve");
@@ -421,11 +450,16 @@ int main(int argc, char** argv) {
                             block, run.conserve, cost, 1e9 / rate / cost, run.worst / 1000,
                             cost / median(byDefault->passNs), cost / median(byConserve->passNs));
                 if (run.scenario->tail) {
+                    if (run.quietNs.empty()) {
+                        std::printf("%-18s %7.0f %6d %8d   not silent: the output is not zero at the end (%.2f s)\n",
+                                    "tail-quiet", rate, block, run.conserve, run.silentAfter);
+                        continue;
+                    }
                     double quiet = median(run.quietNs);
-                    std::printf("%-18s %7.0f %6d %8d %12.2f %11.0f %14s %10.3f %12.3f   quiet / loud %.3f\n",
+                    std::printf("%-18s %7.0f %6d %8d %12.2f %11.0f %14s %10.3f %12.3f   quiet / loud %.3f, zeros from %.2f s\n",
                                 "tail-quiet", rate, block, run.conserve, quiet, 1e9 / rate / quiet, "",
                                 quiet / median(byDefault->passNs), quiet / median(byConserve->quietNs),
-                                quiet / cost);
+                                quiet / cost, run.silentAfter);
                 }
             }
             std::fflush(stdout);

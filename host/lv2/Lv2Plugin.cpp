@@ -1,5 +1,7 @@
 #include "host/lv2/Lv2Plugin.h"
 
+#include <emmintrin.h>
+
 #include <lv2/atom/atom.h>
 #include <lv2/atom/util.h>
 #include <lv2/midi/midi.h>
@@ -68,6 +70,7 @@ std::unique_ptr<Lv2Plugin> Lv2Plugin::create(double sampleRate, const LV2_Featur
     self->lastRead_.assign(padded, NAN);
     self->controls_.resize(padded);
     for (std::size_t i = 0; i < padded; ++i) self->controls_[i] = &self->lastRead_[i];
+    self->contiguous_.assign(padded / kControlBlock, 0);
     self->portParameters_ = Lv2PortLayout(*self->plugin_).parameters();
 
     // Without a URID map (simple hosts such as file processors) the event port is not read.
@@ -107,8 +110,9 @@ void Lv2Plugin::connectPort(uint32_t port, void* data) {
             break;
         default:
             if (port >= kFirstParameter && port - kFirstParameter < portParameters_.size()) {
-                std::size_t i = std::size_t(portParameters_[port - kFirstParameter]);
+                std::size_t i = port - kFirstParameter;
                 controls_[i] = data ? static_cast<const float*>(data) : &lastRead_[i];
+                layoutChanged_ = true;
             }
     }
 }
@@ -129,14 +133,33 @@ float Lv2Plugin::plainValue(const AbstractPluginParameter& p, float value) {
 
 void Lv2Plugin::readControls() {
     bool adopt = adoptPorts_.exchange(false);
+    if (layoutChanged_) {
+        layoutChanged_ = false;
+        for (std::size_t block = 0; block < controls_.size(); block += kControlBlock) {
+            const float* const* ports = controls_.data() + block;
+            bool sideBySide = true;
+            for (std::size_t k = 1; k < kControlBlock; ++k) sideBySide &= ports[k] == ports[0] + k;
+            contiguous_[block / kControlBlock] = sideBySide;
+        }
+    }
     // Hosts move few ports per block: a whole block of ports whose bits are unchanged is skipped
-    // after one vectorised comparison.
+    // after one vectorised comparison (four vector loads where the host keeps the values side by
+    // side, as most hosts do, else one load through each port's own pointer).
     for (std::size_t block = 0; block < controls_.size(); block += kControlBlock) {
         const float* const* ports = controls_.data() + block;
         const float* last = lastRead_.data() + block;
         std::uint32_t moved = 0;
-        for (std::size_t k = 0; k < kControlBlock; ++k)
-            moved |= std::bit_cast<std::uint32_t>(*ports[k]) ^ std::bit_cast<std::uint32_t>(last[k]);
+        if (contiguous_[block / kControlBlock]) {
+            const float* values = ports[0];
+            __m128i bits = _mm_setzero_si128();
+            for (std::size_t k = 0; k < kControlBlock; k += 4)
+                bits = _mm_or_si128(bits, _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(values + k)),
+                                                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(last + k))));
+            moved = _mm_movemask_epi8(_mm_cmpeq_epi32(bits, _mm_setzero_si128())) != 0xffff;
+        } else {
+            for (std::size_t k = 0; k < kControlBlock; ++k)
+                moved |= std::bit_cast<std::uint32_t>(*ports[k]) ^ std::bit_cast<std::uint32_t>(last[k]);
+        }
         if (moved == 0) continue;
         for (std::size_t i = block; i < block + kControlBlock; ++i) {
             float value = *controls_[i];
@@ -146,7 +169,7 @@ void Lv2Plugin::readControls() {
             bool same = value == lastRead_[i];
             lastRead_[i] = value;  // also for -0 against 0, so the block compares equal next time
             if (same || adopt) continue;
-            AbstractPluginParameter* p = plugin_->getParameter(static_cast<int>(i));
+            AbstractPluginParameter* p = plugin_->getParameter(portParameters_[i]);
             p->setValue(plainValue(*p, value), FromHost);
         }
     }

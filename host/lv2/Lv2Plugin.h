@@ -81,9 +81,13 @@ private:
     const void* events_ = nullptr;
     const float* enabled_ = nullptr;
     static constexpr std::size_t kControlBlock = 16;  // ports compared at once
-    std::vector<const float*> controls_;  // by parameter index; never null
+    std::vector<const float*> controls_;  // by control port, in port order; never null
     std::vector<int> portParameters_;      // the parameter behind each control port
     std::vector<float> lastRead_;  // the last value read from each control port
+    // Per block of ports: the host keeps their values side by side, so the block is compared with
+    // vector loads. Worked out again by the first run after a port was connected.
+    std::vector<char> contiguous_;
+    bool layoutChanged_ = true;
 
     struct Urids {
         LV2_URID atomBlank, atomObject, atomFloat, atomDouble, atomInt, atomLong, midiEvent, timePosition, timeBar,

@@ -92,6 +92,7 @@ StateVariableFilter::~StateVariableFilter() {
 }
 
 void StateVariableFilter::reset() {
+    resting_.valid = false;
     for (int s = 0; s < kMaxStages; ++s) {
         for (int l = 0; l < kLanes; ++l) {
             lp_[s][l] = 0.0f;
@@ -225,6 +226,7 @@ void StateVariableFilter::runStageOneLane(int stage, const float* input, float* 
 void StateVariableFilter::process(const float* input, float* output, const float* frequency, const float* peak,
                                   const float* peakMultiplier, int count, bool constant) {
     if (count <= 0) return;
+    resting_.valid = false;  // lane 0's states move
     buildSegments(&frequency, 1, count, constant && !peakMultiplier);
     int start = 0;
     for (int s = 0; s < segmentCount_; ++s) {
@@ -258,7 +260,11 @@ void StateVariableFilter::process(const float* input, float* output, const float
 
 // ---- four lanes -----------------------------------------------------------------------------
 
-template <int Response, bool First>
+// Cubic false: every lane's cubic coefficient is 0, and the cubic term is left out. That gives the
+// same bits: the term is a zero, whose subtraction could only turn a -0 band-pass state into +0, and
+// that state never becomes -0 (it starts at +0, and a sum is -0 only when both terms are). Only an
+// overflowing cube (inputs beyond 1e12) made 0 x inf a NaN there; the states stay clamped either way.
+template <int Response, bool First, bool Cubic>
 void StateVariableFilter::runStageFourLanes(int stage) {
     __m128 lp = _mm_load_ps(lp_[stage]);
     __m128 bp = _mm_load_ps(bp_[stage]);
@@ -277,18 +283,18 @@ void StateVariableFilter::runStageFourLanes(int stage) {
             __m128 in = _mm_load_ps(x);
             if (First) in = _mm_mul_ps(g, in);
             lp = _mm_add_ps(lp, _mm_mul_ps(f, bp));
-            __m128 cube = First ? _mm_mul_ps(k, _mm_mul_ps(bp, _mm_mul_ps(bp, bp))) : _mm_setzero_ps();
+            __m128 cube = First && Cubic ? _mm_mul_ps(k, _mm_mul_ps(bp, _mm_mul_ps(bp, bp))) : _mm_setzero_ps();
             bp = _mm_add_ps(bp, _mm_mul_ps(f, _mm_sub_ps(_mm_sub_ps(in, _mm_mul_ps(q, bp)), lp)));
-            if (First) bp = _mm_sub_ps(bp, cube);
+            if (First && Cubic) bp = _mm_sub_ps(bp, cube);
             lp = _mm_add_ps(lp, _mm_mul_ps(f, bp));
-            if (First) cube = _mm_mul_ps(k, _mm_mul_ps(bp, _mm_mul_ps(bp, bp)));
+            if (First && Cubic) cube = _mm_mul_ps(k, _mm_mul_ps(bp, _mm_mul_ps(bp, bp)));
             bp = _mm_add_ps(bp, _mm_mul_ps(f, _mm_sub_ps(_mm_sub_ps(in, _mm_mul_ps(q, bp)), lp)));
-            if (First) bp = _mm_sub_ps(bp, cube);
+            if (First && Cubic) bp = _mm_sub_ps(bp, cube);
             lp = _mm_add_ps(lp, _mm_mul_ps(f, bp));
             __m128 hp = _mm_sub_ps(_mm_sub_ps(in, _mm_mul_ps(q, bp)), lp);
-            if (First) cube = _mm_mul_ps(k, _mm_mul_ps(bp, _mm_mul_ps(bp, bp)));
+            if (First && Cubic) cube = _mm_mul_ps(k, _mm_mul_ps(bp, _mm_mul_ps(bp, bp)));
             bp = _mm_add_ps(bp, _mm_mul_ps(f, hp));
-            if (First) bp = _mm_sub_ps(bp, cube);
+            if (First && Cubic) bp = _mm_sub_ps(bp, cube);
             // max/min answer their second operand for NaN, so the states stay finite.
             bp = _mm_min_ps(_mm_max_ps(bp, bpLow), bpHigh);
             lp = _mm_min_ps(_mm_max_ps(lp, lpLow), lpHigh);
@@ -402,6 +408,16 @@ bool cpuHasAvx2() {
 
 bool StateVariableFilter::eightWide_ = cpuHasAvx2();
 
+bool StateVariableFilter::sameRest(const RestingBlock& a, const RestingBlock& b) {
+    if (a.lanes != b.lanes || a.rate != b.rate || a.characteristic != b.characteristic || a.clip != b.clip)
+        return false;
+    for (int l = 0; l < a.lanes; ++l) {
+        if (a.active[l] != b.active[l]) return false;
+        if (a.active[l] && (a.frequency[l] != b.frequency[l] || a.peak[l] != b.peak[l])) return false;
+    }
+    return true;
+}
+
 void StateVariableFilter::useEightWide(bool on) { eightWide_ = on && cpuHasAvx2(); }
 
 void StateVariableFilter::clipFourLanes(int) {
@@ -420,17 +436,27 @@ void StateVariableFilter::clipFourLanes(int) {
 }
 
 void StateVariableFilter::runStagesFourLanes(int stages, int response) {
+    // Only the first stage has a cubic term; the group's coefficients tell whether any lane uses it.
+    bool cubic = false;
+    for (int s = 0; s < segmentCount_; ++s)
+        for (int l = 0; l < kLanes; ++l) cubic |= groupCoefficients_[s].k[l] != 0.0f;
     for (int stage = 0; stage < stages; ++stage) {
-        bool first = stage == 0;
-        if (response == GenericFilter::HighPass) {
-            first ? runStageFourLanes<GenericFilter::HighPass, true>(stage)
-                  : runStageFourLanes<GenericFilter::HighPass, false>(stage);
+        if (stage > 0) {
+            if (response == GenericFilter::HighPass)
+                runStageFourLanes<GenericFilter::HighPass, false, false>(stage);
+            else if (response == GenericFilter::BandPass)
+                runStageFourLanes<GenericFilter::BandPass, false, false>(stage);
+            else
+                runStageFourLanes<GenericFilter::LowPass, false, false>(stage);
+        } else if (response == GenericFilter::HighPass) {
+            cubic ? runStageFourLanes<GenericFilter::HighPass, true, true>(stage)
+                  : runStageFourLanes<GenericFilter::HighPass, true, false>(stage);
         } else if (response == GenericFilter::BandPass) {
-            first ? runStageFourLanes<GenericFilter::BandPass, true>(stage)
-                  : runStageFourLanes<GenericFilter::BandPass, false>(stage);
+            cubic ? runStageFourLanes<GenericFilter::BandPass, true, true>(stage)
+                  : runStageFourLanes<GenericFilter::BandPass, true, false>(stage);
         } else {
-            first ? runStageFourLanes<GenericFilter::LowPass, true>(stage)
-                  : runStageFourLanes<GenericFilter::LowPass, false>(stage);
+            cubic ? runStageFourLanes<GenericFilter::LowPass, true, true>(stage)
+                  : runStageFourLanes<GenericFilter::LowPass, true, false>(stage);
         }
     }
 }
@@ -466,6 +492,19 @@ bool StateVariableFilter::restsInSilence(int stages, int response) {
     alignas(16) float lp[kMaxStages][kLanes], bp[kMaxStages][kLanes];
     std::memcpy(lp, lp_, sizeof lp);
     std::memcpy(bp, bp_, sizeof bp);
+    static constexpr float kRest[kMaxStages][kLanes] = {};
+    restedAtZero_ = std::memcmp(lp, kRest, sizeof lp) == 0 && std::memcmp(bp, kRest, sizeof bp) == 0;
+    if (restedAtZero_) {
+        // Every state +0 and the input zero: each stage keeps its states at +0 and passes on a zero
+        // (of either sign, which the clip stage does not tell apart), so only the clip stage's
+        // answer to zero is left to compute.
+        _mm_store_ps(interleaved_.samples(), _mm_setzero_ps());
+        int run = segments_[0];
+        segments_[0] = 1;
+        clipFourLanes(1);
+        segments_[0] = run;
+        return true;
+    }
     int run = segments_[0];
     segments_[0] = 1;
     _mm_store_ps(interleaved_.samples(), _mm_setzero_ps());
@@ -478,8 +517,22 @@ bool StateVariableFilter::restsInSilence(int stages, int response) {
     return false;
 }
 
+void StateVariableFilter::publishRest(int count, int lanes) {
+    for (int l = 0; l < lanes; ++l) {
+        SampleBuffer* block = &environment_->zeroBuffer();
+        if (restValue_[l] != 0.0f) {
+            block = &laneOutput_[l];
+            std::fill(block->samples(), block->samples() + count, restValue_[l]);
+        }
+        clients_[l]->applyWetDry(*block, count, true);
+    }
+}
+
 void StateVariableFilter::processGroup(int count) {
     if (count <= 0) return;
+    // Valid again only if this block rests at +0 as well.
+    bool wasResting = resting_.valid;
+    resting_.valid = false;
     const float* input[kLanes];
     const float* frequency[kLanes] = {};
     bool active[kLanes] = {};
@@ -505,6 +558,25 @@ void StateVariableFilter::processGroup(int count) {
     if (!anyActive) {
         for (int l = 0; l < lanes; ++l) clients_[l]->applyWetDry(laneOutput_[l], count);
         return;
+    }
+    RestingBlock key;
+    if (wholeBlock && silentInputs) {
+        key.lanes = lanes;
+        for (int l = 0; l < lanes; ++l) {
+            key.active[l] = active[l];
+            if (!active[l]) continue;
+            // A whole block has no peak multiplier.
+            key.frequency[l] = frequency[l][0];
+            key.peak[l] = clients_[l]->lastLane().peak[0];
+        }
+        key.rate = environment_->sampleRate();
+        key.characteristic = characteristicKey();
+        key.clip = clipTable_;
+        if (wasResting && sameRest(key, resting_)) {
+            resting_.valid = true;
+            publishRest(count, lanes);
+            return;
+        }
     }
     const float* zeros = environment_->zeroBuffer().samples();
     for (int l = 0; l < kLanes; ++l)
@@ -543,14 +615,12 @@ void StateVariableFilter::processGroup(int count) {
     if (wholeBlock && silentInputs && restsInSilence(stages, r)) {
         // Every sample of the block is the one just computed.
         const float* x = interleaved_.samples();
-        for (int l = 0; l < lanes; ++l) {
-            SampleBuffer* block = &environment_->zeroBuffer();
-            if (x[l] != 0.0f) {
-                block = &laneOutput_[l];
-                std::fill(block->samples(), block->samples() + count, x[l]);
-            }
-            clients_[l]->applyWetDry(*block, count, true);
+        for (int l = 0; l < kLanes; ++l) restValue_[l] = x[l];
+        if (restedAtZero_) {
+            resting_ = key;
+            resting_.valid = true;
         }
+        publishRest(count, lanes);
         return;
     }
 
@@ -577,24 +647,33 @@ void StateVariableFilter::processGroup(int count) {
 
     float* out[kLanes] = {laneOutput_[0].samples(), laneOutput_[1].samples(), laneOutput_[2].samples(),
                           laneOutput_[3].samples()};
+    // While the lanes are taken apart, the magnitude bits of each lane's samples are gathered, in
+    // the interleaved order, where lane l stays in vector element l.
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    __m128 bits = _mm_setzero_ps();
     i = 0;
     for (; i + 4 <= count; i += 4) {
         __m128 r0 = _mm_load_ps(x + 4 * i);
         __m128 r1 = _mm_load_ps(x + 4 * i + 4);
         __m128 r2 = _mm_load_ps(x + 4 * i + 8);
         __m128 r3 = _mm_load_ps(x + 4 * i + 12);
+        bits = _mm_or_ps(bits, _mm_and_ps(_mm_or_ps(_mm_or_ps(r0, r1), _mm_or_ps(r2, r3)), magnitude));
         _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
         _mm_storeu_ps(out[0] + i, r0);
         _mm_storeu_ps(out[1] + i, r1);
         _mm_storeu_ps(out[2] + i, r2);
         _mm_storeu_ps(out[3] + i, r3);
     }
-    for (; i < count; ++i)
+    for (; i < count; ++i) {
+        bits = _mm_or_ps(bits, _mm_and_ps(_mm_load_ps(x + 4 * i), magnitude));
         for (int l = 0; l < kLanes; ++l) out[l][i] = x[4 * i + l];
+    }
+    // Element l all zero bits: every sample of lane l is a zero of either sign.
+    int zeroLanes = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_castps_si128(bits), _mm_setzero_si128())));
 
     // A lane that computed silence says so, and the filters it feeds can rest.
     for (int l = 0; l < lanes; ++l) {
-        bool silent = active[l] && std::all_of(out[l], out[l] + count, [](float v) { return v == 0.0f; });
+        bool silent = active[l] && (zeroLanes >> l & 1);
         clients_[l]->applyWetDry(laneOutput_[l], count, silent);
     }
 }

@@ -148,7 +148,7 @@ private:
     float log2SampleRate();
     // Splits count samples into runs that share coefficients; answers the number of runs.
     int buildSegments(const float* const* frequency, int lanes, int count, bool wholeBlock);
-    template <int Response, bool First>
+    template <int Response, bool First, bool Cubic>
     void runStageFourLanes(int stage);
     template <int Response, bool First>
     void runStageOneLane(int stage, const float* input, float* output);
@@ -158,6 +158,8 @@ private:
     // With silent inputs and one run of coefficients: whether the states are at a fixed point, the
     // first sample of the block then left in the interleaved buffer.
     bool restsInSilence(int stages, int response);
+    // Publishes the resting block of every client lane: each sample the lane's value in restValue_.
+    void publishRest(int count, int lanes);
 
     wave::Environment* environment_;
     const ClipTable* clipTable_;
@@ -177,6 +179,24 @@ private:
     alignas(16) float gain_[kLanes] = {};
     HeldCoefficients held_[kLanes];
 
+    // A group resting at +0 with silent inputs answers each lane's clip stage value for zero, which
+    // depends only on the lane's coefficients. While the inputs stay silent and the lanes' cut-off,
+    // peak, rate and characteristic stay as they were, the next block is the same, without building
+    // coefficients again.
+    struct RestingBlock {
+        bool valid = false;
+        int lanes = 0;
+        bool active[kLanes] = {};
+        float frequency[kLanes] = {};
+        float peak[kLanes] = {};
+        float rate = 0.0f;
+        const void* characteristic = nullptr;
+        const ClipTable* clip = nullptr;
+    };
+    static bool sameRest(const RestingBlock& a, const RestingBlock& b);
+    RestingBlock resting_;
+    bool restedAtZero_ = false;  // the last restsInSilence found every state at +0
+    float restValue_[kLanes] = {};
     static bool eightWide_;
 
     float cachedRate_ = -1.0f;

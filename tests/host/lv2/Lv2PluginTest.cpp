@@ -101,8 +101,11 @@ TEST(Lv2Plugin, RunsAnyBlockLengthWithoutAllocatingAndAppliesOnlyMovedPorts) {
 }
 
 // Ports are compared in blocks: a moved port is applied wherever it sits (first, at a block edge,
-// last), its neighbours are left alone, and a port the host disconnects stops counting.
-TEST(Lv2Plugin, EveryMovedPortIsAppliedWhereverItSits) {
+// last), its neighbours are left alone, and a port the host disconnects stops counting. Hosts that
+// keep the port values side by side (compared with vector loads) and hosts that keep each value in
+// a record of its own (here every other float) both count.
+namespace {
+void checkMovedPorts(std::size_t stride) {
     UridMap urids;
     Lv2Plugin::setPluginFactory(&makeProductPlugin);
     std::string error;
@@ -110,10 +113,11 @@ TEST(Lv2Plugin, EveryMovedPortIsAppliedWhereverItSits) {
     ASSERT_TRUE(lv2) << error;
     GenericPlugin& plugin = lv2->plugin();
     const std::vector<int> parameters = Lv2PortLayout(plugin).parameters();
-    std::vector<float> ports(parameters.size());
-    for (std::size_t k = 0; k < ports.size(); ++k) {
-        ports[k] = Lv2Plugin::portValue(*plugin.getParameter(parameters[k]), plugin.getParameter(parameters[k])->value());
-        lv2->connectPort(Lv2Plugin::kFirstParameter + uint32_t(k), &ports[k]);
+    std::vector<float> storage(parameters.size() * stride);
+    auto port = [&](std::size_t k) -> float& { return storage[k * stride]; };
+    for (std::size_t k = 0; k < parameters.size(); ++k) {
+        port(k) = Lv2Plugin::portValue(*plugin.getParameter(parameters[k]), plugin.getParameter(parameters[k])->value());
+        lv2->connectPort(Lv2Plugin::kFirstParameter + uint32_t(k), &port(k));
     }
     std::vector<float> audio(64, 0.0f), outL(64), outR(64);
     for (uint32_t port : {Lv2Plugin::kInputLeft, Lv2Plugin::kInputRight}) lv2->connectPort(port, audio.data());
@@ -124,14 +128,14 @@ TEST(Lv2Plugin, EveryMovedPortIsAppliedWhereverItSits) {
 
     std::vector<float> before(plugin.getParameterCount());
     for (int i = 0; i < plugin.getParameterCount(); ++i) before[i] = plugin.getParameter(i)->value();
-    std::size_t last = ports.size() - 1;
+    std::size_t last = parameters.size() - 1;
     std::vector<std::size_t> moved;
     for (std::size_t k : {std::size_t(0), std::size_t(15), std::size_t(16), std::size_t(17), last}) {
         AbstractPluginParameter& p = *plugin.getParameter(parameters[k]);
         float target = p.value() < 0.5f ? 1.0f : 0.0f;
-        float port = Lv2Plugin::portValue(p, target);
-        if (port == ports[k]) continue;  // a parameter with a single setting cannot move
-        ports[k] = port;
+        float value = Lv2Plugin::portValue(p, target);
+        if (value == port(k)) continue;  // a parameter with a single setting cannot move
+        port(k) = value;
         moved.push_back(k);
     }
     ASSERT_GE(moved.size(), 4u);
@@ -140,7 +144,7 @@ TEST(Lv2Plugin, EveryMovedPortIsAppliedWhereverItSits) {
         lv2->run(64);
         EXPECT_EQ(guard.allocations(), 0);
     }
-    for (std::size_t k = 0; k < ports.size(); ++k) {
+    for (std::size_t k = 0; k < parameters.size(); ++k) {
         int i = parameters[k];
         bool shouldMove = std::find(moved.begin(), moved.end(), k) != moved.end();
         EXPECT_EQ(plugin.getParameter(i)->value() != before[i], shouldMove) << plugin.getParameter(i)->name();
@@ -149,9 +153,17 @@ TEST(Lv2Plugin, EveryMovedPortIsAppliedWhereverItSits) {
     // A disconnected port keeps the parameter where it is, whatever its old memory holds.
     float held = plugin.getParameter(parameters[last])->value();
     lv2->connectPort(Lv2Plugin::kFirstParameter + uint32_t(last), nullptr);
-    ports[last] = Lv2Plugin::portValue(*plugin.getParameter(parameters[last]), held < 0.5f ? 1.0f : 0.0f);
+    port(last) = Lv2Plugin::portValue(*plugin.getParameter(parameters[last]), held < 0.5f ? 1.0f : 0.0f);
     lv2->run(64);
     EXPECT_EQ(plugin.getParameter(parameters[last])->value(), held);
+}
+}  // namespace
+
+TEST(Lv2Plugin, EveryMovedPortIsAppliedWhereverItSits) {
+    for (std::size_t stride : {1, 2}) {
+        SCOPED_TRACE("values " + std::to_string(stride) + " floats apart");
+        checkMovedPorts(stride);
+    }
 }
 
 TEST_F(Lv2BundleTest, ValidatesAndLoadsInLilv) {

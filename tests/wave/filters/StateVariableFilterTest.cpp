@@ -355,3 +355,45 @@ TEST(StateVariableFilter, EightWideClipMatchesFourWide) {
     }
     StateVariableFilter::useEightWide(true);
 }
+
+// A group resting at +0 in silence publishes silence from block to block without building its
+// coefficients again. Settings changed during the silence and the first block of signal after it
+// must come out exactly as from a group that never rested.
+TEST(StateVariableFilter, RestingGroupWakesWithTheSettingsOfTheMoment) {
+    static const DesignFilter::Style prime("Prime.fil", 1.8f);
+    const Maker design = [](wave::Environment& env) -> std::unique_ptr<StateVariableFilter> {
+        return std::make_unique<DesignFilter>(env, &prime);
+    };
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> noise(-0.5f, 0.5f);
+    std::vector<float> signal(kBlock);
+    for (float& v : signal) v = noise(random);
+    auto run = [&](Group& g, bool loud) {
+        for (auto& in : g.inputs) {
+            in->block = loud ? signal : std::vector<float>(kBlock, 0.0f);
+            in->constant = !loud;
+        }
+        g.env.advanceCycle();
+        std::vector<std::vector<float>> out;
+        for (auto& f : g.filters) {
+            const float* o = f->pull(kBlock, 0);
+            out.emplace_back(o, o + kBlock);
+        }
+        g.env.process(kBlock, 0);
+        return out;
+    };
+    auto setting = [](Group& g, float frequency, float peak) {
+        for (auto& f : g.freqs) f->fill(frequency);
+        for (auto& p : g.peaks) p->fill(peak);
+    };
+    Group rested(2, 48000.0f, design), fresh(2, 48000.0f, design);
+    setting(rested, log2Hz(300), 0.1f);
+    for (int b = 0; b < 4; ++b)
+        for (const auto& lane : run(rested, false)) EXPECT_EQ(lane, std::vector<float>(kBlock, 0.0f));
+    setting(rested, log2Hz(6000), 0.8f);
+    run(rested, false);
+    setting(fresh, log2Hz(6000), 0.8f);
+    std::vector<std::vector<float>> woken = run(rested, true);
+    EXPECT_EQ(woken, run(fresh, true));
+    EXPECT_NE(woken[0], std::vector<float>(kBlock, 0.0f));
+}
