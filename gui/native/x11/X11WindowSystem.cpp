@@ -6,7 +6,6 @@
 #include <poll.h>
 
 #include <algorithm>
-#include <atomic>
 #include <mutex>
 
 #include "gui/Bitmap.h"
@@ -16,8 +15,6 @@
 namespace gui::native {
 
 namespace {
-
-std::atomic<int> errorCount{0};
 
 // The connections this library opened, and the error handler a host's toolkit had installed before
 // ours (none when the process had only Xlib's own, which ends the process). Guarded by
@@ -40,9 +37,7 @@ int handleError(Display* display, XErrorEvent* event) {
         std::lock_guard<std::mutex> lock(connectionsMutex);
         if (!isOwnConnection(display)) host = hostHandler;
     }
-    if (host) return host(display, event);
-    errorCount.fetch_add(1, std::memory_order_relaxed);
-    return 0;
+    return host ? host(display, event) : 0;
 }
 
 // Xlib's own handler, found by installing the default and putting the current one back.
