@@ -34,4 +34,8 @@ private:
         std::unique_ptr<SmoothedValue> ramp;
     };
     std::vector<Input> inputs_;
+    // With every ramp standing still, the router is the input whose ramp stands at 1 (or silence
+    // when none does): found once, then passed on without looking at the ramps each block.
+    bool settled_ = false;
+    wave::Producer* settledInput_ = nullptr;
 };

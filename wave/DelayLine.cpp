@@ -88,7 +88,7 @@ void DelayLine::write(int count, int flags) {
     int first = std::min(count, ringLength_ - writePosition_);
     if (in) {
         std::memcpy(ring + writePosition_, in, sizeof(float) * first);
-        std::memcpy(ring, in + first, sizeof(float) * (count - first));
+        if (first < count) std::memcpy(ring, in + first, sizeof(float) * (count - first));
     } else {
         std::memset(ring + writePosition_, 0, sizeof(float) * first);
         std::memset(ring, 0, sizeof(float) * (count - first));
@@ -121,7 +121,7 @@ void DelayLine::read(float* out, int count) {
     const float* time = delayTime_->pull(count, 0);
     bool constant = delayTime_->isConstant();
     float scale = unit == Samples ? 1.0f : environment().sampleRate() / 1000.0f;
-    int d0 = targetSamples(time[0], scale);
+    int d0 = blockDelay(time[0], scale, unit);
 
     if (glideRestart_) {
         glideLowPass_ = d0;
@@ -191,12 +191,12 @@ void DelayLine::copyBlock(float* out, int count, int start) const {
     // At most two runs, each copied up to the filled count and zero beyond it.
     auto run = [this](float* dst, int from, int n) {
         int written = std::clamp(filled_ - from, 0, n);
-        std::memcpy(dst, ring_.samples() + from, sizeof(float) * written);
-        std::memset(dst + written, 0, sizeof(float) * (n - written));
+        if (written > 0) std::memcpy(dst, ring_.samples() + from, sizeof(float) * written);
+        if (written < n) std::memset(dst + written, 0, sizeof(float) * (n - written));
     };
     int first = std::min(count, ringLength_ - start);
     run(out, start, first);
-    run(out + first, 0, count - first);
+    if (first < count) run(out + first, 0, count - first);
 }
 
 bool DelayLine::grainsSettledAt(int start) const {

@@ -87,6 +87,17 @@ private:
     void readTape(float* out, int count);
     void readStretch(float* out, int count);
     int targetSamples(float time, float scale) const;
+    // targetSamples for the block's first delay time, kept while time, scale and unit stay the same
+    // (the rounding costs more than the rest of a settled block's read).
+    int blockDelay(float time, float scale, int unit) {
+        if (time != blockTime_ || scale != blockScale_ || unit != blockUnit_) {
+            blockDelay_ = targetSamples(time, scale);
+            blockTime_ = time;
+            blockScale_ = scale;
+            blockUnit_ = unit;
+        }
+        return blockDelay_;
+    }
     // Keeps a delay inside the ring; NaN and negative delays become 0.
     float limitDelay(float delay) const {
         float d = delay > 0.0f ? delay : 0.0f;
@@ -112,6 +123,10 @@ private:
     int writePosition_ = 0;
     int readReference_ = 0;  // the write position at the start of the current block
     int filled_ = 0;
+    float blockTime_ = -1.0f;
+    float blockScale_ = 0.0f;
+    int blockUnit_ = -1;
+    int blockDelay_ = 0;
     int silentRun_ = 0;  // how many of the last samples written are silent (all of the ring after a reset)
 
     double glideLowPass_ = 0.0;
