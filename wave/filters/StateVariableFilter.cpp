@@ -227,6 +227,7 @@ void StateVariableFilter::process(const float* input, float* output, const float
                                   const float* peakMultiplier, int count, bool constant) {
     if (count <= 0) return;
     resting_.valid = false;  // lane 0's states move
+    groupHeld_ = false;      // and its held coefficients
     buildSegments(&frequency, 1, count, constant && !peakMultiplier);
     int start = 0;
     for (int s = 0; s < segmentCount_; ++s) {
@@ -528,6 +529,22 @@ void StateVariableFilter::publishRest(int count, int lanes) {
     }
 }
 
+bool StateVariableFilter::groupStillHeld(const bool* active, const float* const* frequency) {
+    if (!groupHeld_) return false;
+    float rate = environment_->sampleRate();
+    const void* characteristic = characteristicKey();
+    for (int l = 0; l < kLanes; ++l) {
+        if (active[l] != heldActive_[l]) return false;
+        if (!active[l]) continue;
+        const HeldCoefficients& h = held_[l];
+        // A whole block has no peak multiplier.
+        if (frequency[l][0] != h.frequency || clients_[l]->lastLane().peak[0] != h.peak || rate != h.rate ||
+            characteristic != h.characteristic)
+            return false;
+    }
+    return true;
+}
+
 void StateVariableFilter::processGroup(int count) {
     if (count <= 0) return;
     // Valid again only if this block rests at +0 as well.
@@ -585,8 +602,11 @@ void StateVariableFilter::processGroup(int count) {
     buildSegments(frequency, kLanes, count, wholeBlock);
     float g = inputGain();
     for (int l = 0; l < kLanes; ++l) gain_[l] = g;
+    bool held = wholeBlock && groupStillHeld(active, frequency);
+    groupHeld_ = wholeBlock;
+    for (int l = 0; l < kLanes; ++l) heldActive_[l] = active[l];
     int start = 0;
-    for (int s = 0; s < segmentCount_; ++s) {
+    for (int s = 0; s < segmentCount_ && !held; ++s) {
         GroupCoefficients& gc = groupCoefficients_[s];
         for (int l = 0; l < kLanes; ++l) {
             if (active[l]) {

@@ -178,6 +178,11 @@ private:
     alignas(16) float bp_[kMaxStages][kLanes] = {};
     alignas(16) float gain_[kLanes] = {};
     HeldCoefficients held_[kLanes];
+    // Whether the first run's group coefficients were last filled for a whole block from held_ and
+    // the lanes that were active then: while every lane's inputs stay those held, they stand as they are.
+    bool groupHeld_ = false;
+    bool heldActive_[kLanes] = {};
+    bool groupStillHeld(const bool* active, const float* const* frequency);
 
     // A group resting at +0 with silent inputs answers each lane's clip stage value for zero, which
     // depends only on the lane's coefficients. While the inputs stay silent and the lanes' cut-off,
