@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <utility>
 
 namespace {
 constexpr float kDenormalOffset = 1e-24f;
@@ -261,49 +262,85 @@ void StateVariableFilter::process(const float* input, float* output, const float
 
 // ---- four lanes -----------------------------------------------------------------------------
 
+namespace {
+
+// One sample of one stage for the four lanes: the stage run three times, its states clamped, and
+// the chosen response answered. g is the input gain (first stage only), q the stage's damping, k the
+// cubic coefficient (first stage only).
+//
 // Cubic false: every lane's cubic coefficient is 0, and the cubic term is left out. That gives the
 // same bits: the term is a zero, whose subtraction could only turn a -0 band-pass state into +0, and
 // that state never becomes -0 (it starts at +0, and a sum is -0 only when both terms are). Only an
 // overflowing cube (inputs beyond 1e12) made 0 x inf a NaN there; the states stay clamped either way.
 template <int Response, bool First, bool Cubic>
-void StateVariableFilter::runStageFourLanes(int stage) {
-    __m128 lp = _mm_load_ps(lp_[stage]);
-    __m128 bp = _mm_load_ps(bp_[stage]);
-    const __m128 g = _mm_load_ps(gain_);
-    const __m128 bpHigh = _mm_set1_ps(kBandPassLimit);
-    const __m128 bpLow = _mm_set1_ps(-kBandPassLimit);
-    const __m128 lpHigh = _mm_set1_ps(kLowPassLimit);
-    const __m128 lpLow = _mm_set1_ps(-kLowPassLimit);
-    float* x = interleaved_.samples();
-    for (int s = 0; s < segmentCount_; ++s) {
-        const GroupCoefficients& c = groupCoefficients_[s];
-        const __m128 f = _mm_load_ps(c.f);
-        const __m128 q = _mm_load_ps(c.q[stage]);
-        const __m128 k = _mm_load_ps(c.k);
-        for (float* end = x + 4 * segments_[s]; x < end; x += 4) {
-            __m128 in = _mm_load_ps(x);
-            if (First) in = _mm_mul_ps(g, in);
-            lp = _mm_add_ps(lp, _mm_mul_ps(f, bp));
-            __m128 cube = First && Cubic ? _mm_mul_ps(k, _mm_mul_ps(bp, _mm_mul_ps(bp, bp))) : _mm_setzero_ps();
-            bp = _mm_add_ps(bp, _mm_mul_ps(f, _mm_sub_ps(_mm_sub_ps(in, _mm_mul_ps(q, bp)), lp)));
-            if (First && Cubic) bp = _mm_sub_ps(bp, cube);
-            lp = _mm_add_ps(lp, _mm_mul_ps(f, bp));
-            if (First && Cubic) cube = _mm_mul_ps(k, _mm_mul_ps(bp, _mm_mul_ps(bp, bp)));
-            bp = _mm_add_ps(bp, _mm_mul_ps(f, _mm_sub_ps(_mm_sub_ps(in, _mm_mul_ps(q, bp)), lp)));
-            if (First && Cubic) bp = _mm_sub_ps(bp, cube);
-            lp = _mm_add_ps(lp, _mm_mul_ps(f, bp));
-            __m128 hp = _mm_sub_ps(_mm_sub_ps(in, _mm_mul_ps(q, bp)), lp);
-            if (First && Cubic) cube = _mm_mul_ps(k, _mm_mul_ps(bp, _mm_mul_ps(bp, bp)));
-            bp = _mm_add_ps(bp, _mm_mul_ps(f, hp));
-            if (First && Cubic) bp = _mm_sub_ps(bp, cube);
-            // max/min answer their second operand for NaN, so the states stay finite.
-            bp = _mm_min_ps(_mm_max_ps(bp, bpLow), bpHigh);
-            lp = _mm_min_ps(_mm_max_ps(lp, lpLow), lpHigh);
-            _mm_store_ps(x, Response == GenericFilter::LowPass ? lp : Response == GenericFilter::HighPass ? hp : bp);
-        }
+[[gnu::always_inline]] inline __m128 stageSample(__m128& lp, __m128& bp, __m128 in, __m128 f, const float* q,
+                                                 const float* k, const float* g) {
+    if (First) in = _mm_mul_ps(_mm_load_ps(g), in);
+    lp = _mm_add_ps(lp, _mm_mul_ps(f, bp));
+    __m128 cube = First && Cubic ? _mm_mul_ps(_mm_load_ps(k), _mm_mul_ps(bp, _mm_mul_ps(bp, bp))) : _mm_setzero_ps();
+    bp = _mm_add_ps(bp, _mm_mul_ps(f, _mm_sub_ps(_mm_sub_ps(in, _mm_mul_ps(_mm_load_ps(q), bp)), lp)));
+    if (First && Cubic) bp = _mm_sub_ps(bp, cube);
+    lp = _mm_add_ps(lp, _mm_mul_ps(f, bp));
+    if (First && Cubic) cube = _mm_mul_ps(_mm_load_ps(k), _mm_mul_ps(bp, _mm_mul_ps(bp, bp)));
+    bp = _mm_add_ps(bp, _mm_mul_ps(f, _mm_sub_ps(_mm_sub_ps(in, _mm_mul_ps(_mm_load_ps(q), bp)), lp)));
+    if (First && Cubic) bp = _mm_sub_ps(bp, cube);
+    lp = _mm_add_ps(lp, _mm_mul_ps(f, bp));
+    __m128 hp = _mm_sub_ps(_mm_sub_ps(in, _mm_mul_ps(_mm_load_ps(q), bp)), lp);
+    if (First && Cubic) cube = _mm_mul_ps(_mm_load_ps(k), _mm_mul_ps(bp, _mm_mul_ps(bp, bp)));
+    bp = _mm_add_ps(bp, _mm_mul_ps(f, hp));
+    if (First && Cubic) bp = _mm_sub_ps(bp, cube);
+    // max/min answer their second operand for NaN, so the states stay finite.
+    bp = _mm_min_ps(_mm_max_ps(bp, _mm_set1_ps(-kBandPassLimit)), _mm_set1_ps(kBandPassLimit));
+    lp = _mm_min_ps(_mm_max_ps(lp, _mm_set1_ps(-kLowPassLimit)), _mm_set1_ps(kLowPassLimit));
+    return Response == GenericFilter::LowPass ? lp : Response == GenericFilter::HighPass ? hp : bp;
+}
+
+}  // namespace
+
+// Each stage's sample is one long chain of dependent operations, while different stages depend on
+// each other only through the samples they pass on. The stages therefore run skewed in one loop:
+// at step t stage s filters sample t - s, which stage s - 1 left in place at step t - 1, so the
+// chains of one step are independent and the processor overlaps them. Every stage still does the
+// same operations on the same values as when it ran alone over the block. The skew starts afresh
+// in each segment, so that all stages of a sample use that sample's coefficients.
+template <int Response, bool Cubic, int Stages>
+void StateVariableFilter::runStagesFourLanes() {
+    __m128 lp[Stages], bp[Stages];
+    for (int s = 0; s < Stages; ++s) {
+        lp[s] = _mm_load_ps(lp_[s]);
+        bp[s] = _mm_load_ps(bp_[s]);
     }
-    _mm_store_ps(lp_[stage], lp);
-    _mm_store_ps(bp_[stage], bp);
+    float* x = interleaved_.samples();
+    for (int segment = 0; segment < segmentCount_; ++segment) {
+        const GroupCoefficients& c = groupCoefficients_[segment];
+        const __m128 f = _mm_load_ps(c.f);
+        const int n = segments_[segment];
+        // Stage s at step t, when sample t - s lies in the segment (always, with Guarded false).
+        auto step = [&]<bool Guarded>(int t) [[gnu::always_inline]] {
+            [&]<int... S>(std::integer_sequence<int, S...>) {
+                (
+                    [&] {
+                        if (Guarded && (t < S || t - S >= n)) return;
+                        float* y = x + 4 * (t - S);
+                        _mm_store_ps(y, stageSample<Response, S == 0, Cubic>(lp[S], bp[S], _mm_load_ps(y), f, c.q[S],
+                                                                             c.k, gain_));
+                    }(),
+                    ...);
+            }(std::make_integer_sequence<int, Stages>());
+        };
+        // Steps Stages - 1 .. n - 1 have every stage at work; the steps before and after fill and
+        // drain the skew.
+        const int steps = n + Stages - 1;
+        int t = 0;
+        for (; t < std::min(Stages - 1, steps); ++t) step.template operator()<true>(t);
+        for (; t < n; ++t) step.template operator()<false>(t);
+        for (; t < steps; ++t) step.template operator()<true>(t);
+        x += 4 * n;
+    }
+    for (int s = 0; s < Stages; ++s) {
+        _mm_store_ps(lp_[s], lp[s]);
+        _mm_store_ps(bp_[s], bp[s]);
+    }
 }
 
 namespace {
@@ -436,29 +473,30 @@ void StateVariableFilter::clipFourLanes(int) {
     }
 }
 
+template <int Response, bool Cubic>
+void StateVariableFilter::runStagesFourLanes(int stages) {
+    if (stages == 1)
+        runStagesFourLanes<Response, Cubic, 1>();
+    else if (stages == 2)
+        runStagesFourLanes<Response, Cubic, 2>();
+    else
+        runStagesFourLanes<Response, Cubic, 4>();
+}
+
 void StateVariableFilter::runStagesFourLanes(int stages, int response) {
     // Only the first stage has a cubic term; the group's coefficients tell whether any lane uses it.
     bool cubic = false;
     for (int s = 0; s < segmentCount_; ++s)
         for (int l = 0; l < kLanes; ++l) cubic |= groupCoefficients_[s].k[l] != 0.0f;
-    for (int stage = 0; stage < stages; ++stage) {
-        if (stage > 0) {
-            if (response == GenericFilter::HighPass)
-                runStageFourLanes<GenericFilter::HighPass, false, false>(stage);
-            else if (response == GenericFilter::BandPass)
-                runStageFourLanes<GenericFilter::BandPass, false, false>(stage);
-            else
-                runStageFourLanes<GenericFilter::LowPass, false, false>(stage);
-        } else if (response == GenericFilter::HighPass) {
-            cubic ? runStageFourLanes<GenericFilter::HighPass, true, true>(stage)
-                  : runStageFourLanes<GenericFilter::HighPass, true, false>(stage);
-        } else if (response == GenericFilter::BandPass) {
-            cubic ? runStageFourLanes<GenericFilter::BandPass, true, true>(stage)
-                  : runStageFourLanes<GenericFilter::BandPass, true, false>(stage);
-        } else {
-            cubic ? runStageFourLanes<GenericFilter::LowPass, true, true>(stage)
-                  : runStageFourLanes<GenericFilter::LowPass, true, false>(stage);
-        }
+    if (response == GenericFilter::HighPass) {
+        cubic ? runStagesFourLanes<GenericFilter::HighPass, true>(stages)
+              : runStagesFourLanes<GenericFilter::HighPass, false>(stages);
+    } else if (response == GenericFilter::BandPass) {
+        cubic ? runStagesFourLanes<GenericFilter::BandPass, true>(stages)
+              : runStagesFourLanes<GenericFilter::BandPass, false>(stages);
+    } else {
+        cubic ? runStagesFourLanes<GenericFilter::LowPass, true>(stages)
+              : runStagesFourLanes<GenericFilter::LowPass, false>(stages);
     }
 }
 

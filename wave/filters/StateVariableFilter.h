@@ -148,8 +148,11 @@ private:
     float log2SampleRate();
     // Splits count samples into runs that share coefficients; answers the number of runs.
     int buildSegments(const float* const* frequency, int lanes, int count, bool wholeBlock);
-    template <int Response, bool First, bool Cubic>
-    void runStageFourLanes(int stage);
+    // Runs the cascade of Stages stages over the interleaved block, in place.
+    template <int Response, bool Cubic, int Stages>
+    void runStagesFourLanes();
+    template <int Response, bool Cubic>
+    void runStagesFourLanes(int stages);
     template <int Response, bool First>
     void runStageOneLane(int stage, const float* input, float* output);
     void clipFourLanes(int count);
