@@ -292,9 +292,10 @@ TEST(StateVariableFilter, FourLanesMatchOneLane) {
 }
 
 namespace {
-// The group's stages written plainly for one lane: one stage at a time over the whole block, each
-// segment with its own coefficients, in the vector code's order of operations. max and min are
-// written as the vector instructions behave (the second operand for NaN or equal operands).
+// The filter's stages written plainly for one lane: one stage at a time over the whole block, each
+// segment with its own coefficients, in the filter's order of operations; offsets adds the one-lane
+// path's offsets against denormals. max and min are written as the vector instructions behave (the
+// second operand for NaN or equal operands), which is also what the one-lane path's clamp answers.
 struct LaneModel {
     float lp[StateVariableFilter::kMaxStages] = {};
     float bp[StateVariableFilter::kMaxStages] = {};
@@ -304,7 +305,7 @@ struct LaneModel {
 
     void run(std::vector<float>& x, const std::vector<int>& segments,
              const std::vector<StateVariableFilter::Coefficients>& coefficients, int stages, int response, float g,
-             bool cubic) {
+             bool cubic, bool offsets) {
         for (int stage = 0; stage < stages; ++stage) {
             float l = lp[stage], b = bp[stage];
             int i = 0;
@@ -314,7 +315,7 @@ struct LaneModel {
                 const bool cube = cubic && stage == 0;
                 for (int end = i + segments[s]; i < end; ++i) {
                     float in = stage == 0 ? g * x[i] : x[i];
-                    l = l + f * b;
+                    l = l + f * (offsets ? b - StateVariableFilter::kDenormalOffset : b);
                     float term = k * (b * (b * b));
                     b = b + f * ((in - q * b) - l);
                     if (cube) b = b - term;
@@ -327,6 +328,7 @@ struct LaneModel {
                     term = k * (b * (b * b));
                     b = b + f * hp;
                     if (cube) b = b - term;
+                    if (offsets) b = b + StateVariableFilter::kDenormalOffset;
                     b = min(max(b, -1.0f), 1.0f);
                     l = min(max(l, -10.0f), 10.0f);
                     x[i] = response == GenericFilter::LowPass ? l : response == GenericFilter::HighPass ? hp : b;
@@ -339,17 +341,18 @@ struct LaneModel {
 };
 }  // namespace
 
-// The group runs its stages together in one sample loop; each stage must still give exactly the
-// bits it gives when run alone over the block. Every slope, response, with and without the cubic
-// term, through runs of coefficients from one per block down to one per sample, and through odd
-// and short blocks; the outputs and every stage state compared bit for bit with the plain model.
+// Both paths run their stages together in one sample loop; each stage must still give exactly the
+// bits it gives when run alone over the block. Four lanes of a group and four one-lane filters with
+// the same inputs, at every slope and response, with and without the cubic term, through runs of
+// coefficients from one per block down to one per sample, and through odd and short blocks: the
+// outputs and every stage state compared bit for bit with the plain model.
 TEST(StateVariableFilter, StagesRunTogetherGiveTheBitsOfOneStageAtATime) {
     static const DesignFilter::Style prime("Prime.fil", 1.8f);
     const Maker makers[] = {plainFilter, [](wave::Environment& env) -> std::unique_ptr<StateVariableFilter> {
                                 return std::make_unique<DesignFilter>(env, &prime);
                             }};
-    // How the cut-offs move in a block: held (one run), a slow sweep (the 32-sample grid), jumps
-    // of a fifth of an octave at random samples (runs of one sample and up).
+    // How the cut-offs move in a block: held (one run), a slow sweep (mostly the 32-sample grid),
+    // jumps of a fifth of an octave at random samples (runs of one sample and up).
     enum Motion { Held, Sweep, Jumps };
     struct Block {
         int count;
@@ -363,13 +366,55 @@ TEST(StateVariableFilter, StagesRunTogetherGiveTheBitsOfOneStageAtATime) {
                 SCOPED_TRACE(::testing::Message() << "design " << design << " stages " << stages << " response "
                                                   << response);
                 Group g(4, 48000.0f, makers[design]);
-                for (auto& f : g.filters) {
-                    f->response.set(static_cast<GenericFilter::Response>(response));
-                    f->slope.set(static_cast<GenericFilter::Slope>(slope));
+                std::vector<std::unique_ptr<StateVariableFilter>> units;
+                std::vector<std::unique_ptr<GenericFilter>> singles;
+                for (int l = 0; l < 4; ++l) {
+                    units.push_back(makers[design](g.env));
+                    singles.push_back(std::make_unique<GenericFilter>(g.env));
+                    singles[l]->setUnit(units[l].get());
+                    singles[l]->setInput(g.inputs[l].get());
+                    singles[l]->setFrequencyInput(g.freqs[l].get());
+                    singles[l]->setPeakInput(g.peaks[l].get());
+                    for (GenericFilter* f : {g.filters[l].get(), singles[l].get()}) {
+                        f->response.set(static_cast<GenericFilter::Response>(response));
+                        f->slope.set(static_cast<GenericFilter::Slope>(slope));
+                    }
                 }
-                LaneModel model[4];
+                LaneModel groupModel[4], unitModel[4];
                 std::mt19937 random(stages * 10 + response + 100 * design);
                 std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
+
+                // The model of one lane of filter svf (lane 0 of a one-lane filter) after a block of
+                // n samples against the filter's output and states.
+                auto expectModel = [&](StateVariableFilter& svf, int lane, int l, LaneModel& model, const float* out,
+                                       int n, bool cubic, bool offsets) {
+                    const std::vector<int> segments(svf.segmentLengths(), svf.segmentLengths() + svf.segmentCount());
+                    std::vector<StateVariableFilter::Coefficients> coefficients;
+                    int start = 0;
+                    for (int length : segments) {
+                        coefficients.push_back(svf.coefficients(g.freqs[l]->block[start], g.peaks[l]->block[start]));
+                        start += length;
+                    }
+                    std::vector<float> x(g.inputs[l]->block.begin(), g.inputs[l]->block.begin() + n);
+                    model.run(x, segments, coefficients, stages, response, svf.inputGain(), cubic, offsets);
+                    int i = 0;
+                    for (size_t s = 0; s < segments.size(); ++s) {
+                        const StateVariableFilter::Coefficients& c = coefficients[s];
+                        for (int end = i + segments[s]; i < end; ++i)
+                            x[i] = c.gOut * svf.clipTable().lookup(c.d * x[i]);
+                    }
+                    EXPECT_EQ(0, std::memcmp(out, x.data(), sizeof(float) * n));
+                    for (int s = 0; s < stages; ++s) {
+                        EXPECT_EQ(std::bit_cast<uint32_t>(svf.lowPassState(s, lane)),
+                                  std::bit_cast<uint32_t>(model.lp[s]))
+                            << "stage " << s;
+                        EXPECT_EQ(std::bit_cast<uint32_t>(svf.bandPassState(s, lane)),
+                                  std::bit_cast<uint32_t>(model.bp[s]))
+                            << "stage " << s;
+                    }
+                    return segments;
+                };
+
                 int round = 0;
                 for (int pass = 0; pass < 3; ++pass) {
                     for (const Block& block : blocks) {
@@ -396,46 +441,33 @@ TEST(StateVariableFilter, StagesRunTogetherGiveTheBitsOfOneStageAtATime) {
                             g.peaks[l]->constant = false;
                         }
                         g.env.advanceCycle();
-                        const float* out[4];
-                        for (int l = 0; l < 4; ++l) out[l] = g.filters[l]->pull(n, 0);
+                        const float* grouped[4];
+                        const float* single[4];
+                        for (int l = 0; l < 4; ++l) grouped[l] = g.filters[l]->pull(n, 0);
+                        for (int l = 0; l < 4; ++l) single[l] = singles[l]->pull(n, 0);
                         g.env.process(n, 0);
 
-                        const std::vector<int> segments(g.svf->segmentLengths(),
-                                                        g.svf->segmentLengths() + g.svf->segmentCount());
-                        std::vector<StateVariableFilter::Coefficients> coefficients[4];
+                        // The group subtracts the cubic term when any lane has one, the one-lane path
+                        // always.
                         bool cubic = false;
-                        for (int l = 0; l < 4; ++l) {
-                            int start = 0;
-                            for (int length : segments) {
-                                coefficients[l].push_back(
-                                    g.svf->coefficients(g.freqs[l]->block[start], g.peaks[l]->block[start]));
-                                cubic |= coefficients[l].back().k != 0.0f;
-                                start += length;
+                        int start = 0;
+                        for (int s = 0; s < g.svf->segmentCount(); ++s) {
+                            for (int l = 0; l < 4; ++l) {
+                                float k = g.svf->coefficients(g.freqs[l]->block[start], g.peaks[l]->block[start]).k;
+                                cubic |= k != 0.0f;
                             }
-                        }
-                        if (block.motion == Jumps && n >= kBlock - 1) {
-                            ASSERT_NE(std::find(segments.begin(), segments.end(), 1), segments.end());
+                            start += g.svf->segmentLengths()[s];
                         }
                         for (int l = 0; l < 4; ++l) {
-                            std::vector<float> x(g.inputs[l]->block.begin(), g.inputs[l]->block.begin() + n);
-                            model[l].run(x, segments, coefficients[l], stages, response, g.svf->inputGain(), cubic);
-                            int i = 0;
-                            for (size_t s = 0; s < segments.size(); ++s) {
-                                const StateVariableFilter::Coefficients& c = coefficients[l][s];
-                                for (int end = i + segments[s]; i < end; ++i)
-                                    x[i] = c.gOut * g.svf->clipTable().lookup(c.d * x[i]);
+                            SCOPED_TRACE(::testing::Message() << "round " << round << " lane " << l);
+                            std::vector<int> segments =
+                                expectModel(*g.svf, l, l, groupModel[l], grouped[l], n, cubic, false);
+                            if (block.motion == Jumps && n >= kBlock - 1) {
+                                EXPECT_NE(std::find(segments.begin(), segments.end(), 1), segments.end());
                             }
-                            ASSERT_EQ(0, std::memcmp(out[l], x.data(), sizeof(float) * n))
-                                << "round " << round << " lane " << l;
-                            for (int s = 0; s < stages; ++s) {
-                                ASSERT_EQ(std::bit_cast<uint32_t>(g.svf->lowPassState(s, l)),
-                                          std::bit_cast<uint32_t>(model[l].lp[s]))
-                                    << "round " << round << " lane " << l << " stage " << s;
-                                ASSERT_EQ(std::bit_cast<uint32_t>(g.svf->bandPassState(s, l)),
-                                          std::bit_cast<uint32_t>(model[l].bp[s]))
-                                    << "round " << round << " lane " << l << " stage " << s;
-                            }
+                            expectModel(*units[l], 0, l, unitModel[l], single[l], n, true, true);
                         }
+                        ASSERT_FALSE(::testing::Test::HasFailure());
                     }
                 }
             }
