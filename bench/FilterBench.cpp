@@ -1,6 +1,7 @@
 // The filter group's cost per sample at each slope: four clients filtered at once in the four lanes
-// of the vector path, against the plain one-lane path filtering one signal. The figure to compare is
-// ns per lane-sample (items are lane-samples).
+// of the vector path, with the plain characteristic and with a designed one that has the cubic
+// term, against the plain one-lane path filtering one signal. The figure to compare is ns per
+// lane-sample (items are lane-samples).
 
 #include <benchmark/benchmark.h>
 
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "wave/Environment.h"
+#include "wave/filters/DesignFilter.h"
 #include "wave/filters/GenericFilter.h"
 #include "wave/filters/StateVariableFilter.h"
 
@@ -45,10 +47,12 @@ private:
     float phase_ = 0.0f;
 };
 
-void GroupFourLanes(benchmark::State& state) {
+void runGroup(benchmark::State& state, const DesignFilter::Style* design) {
     wave::Environment env(kBlock);
     env.setSampleRate(48000.0f);
-    StateVariableFilter group(env);
+    std::unique_ptr<StateVariableFilter> owner = design ? std::make_unique<DesignFilter>(env, design)
+                                                        : std::make_unique<StateVariableFilter>(env);
+    StateVariableFilter& group = *owner;
     std::vector<std::unique_ptr<NoiseSource>> inputs;
     std::vector<std::unique_ptr<SweepSource>> sweeps;
     std::vector<std::unique_ptr<GenericFilter>> clients;
@@ -73,6 +77,13 @@ void GroupFourLanes(benchmark::State& state) {
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+void GroupFourLanes(benchmark::State& state) { runGroup(state, nullptr); }
+
+void GroupFourLanesCubic(benchmark::State& state) {
+    static const DesignFilter::Style prime("Prime.fil", 1.8f);
+    runGroup(state, &prime);
+}
+
 void OneLane(benchmark::State& state) {
     wave::Environment env(kBlock);
     env.setSampleRate(48000.0f);
@@ -93,4 +104,5 @@ void OneLane(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(GroupFourLanes)->Arg(1)->Arg(2)->Arg(3)->ArgName("slope");
+BENCHMARK(GroupFourLanesCubic)->Arg(1)->Arg(2)->Arg(3)->ArgName("slope");
 BENCHMARK(OneLane)->Arg(1)->Arg(2)->Arg(3)->ArgName("slope");

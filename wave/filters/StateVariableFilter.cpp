@@ -8,7 +8,6 @@
 #include <numbers>
 
 namespace {
-constexpr float kDenormalOffset = 1e-24f;
 // Below this level (-138 dB) a group lane with nothing louder at its input is brought to rest.
 constexpr float kRestLevel = 1.1920929e-7f;
 constexpr float kBandPassLimit = 1.0f;
@@ -36,8 +35,13 @@ const SharedTables& shared() {
     return tables;
 }
 
-// Keeps NaN out of the states: fmax/fmin answer the limit when the value is NaN.
-inline float clampState(float v, float limit) { return std::fmin(std::fmax(v, -limit), limit); }
+// Keeps NaN out of the states: NaN fails the comparison and answers the lower limit. The same
+// values as std::fmin(std::fmax(v, -limit), limit), written as comparisons so that they compile to
+// maxss and minss instead of library calls, which would cost every live register a spill.
+inline float clampState(float v, float limit) {
+    float above = v > -limit ? v : -limit;
+    return above < limit ? above : limit;
+}
 }  // namespace
 
 double StateVariableFilter::FreqFunction::evaluate(double x) const {
@@ -194,33 +198,84 @@ int StateVariableFilter::buildSegments(const float* const* frequency, int lanes,
 
 // ---- one lane -------------------------------------------------------------------------------
 
+namespace {
+
+// One sample of one stage for one signal, as stageSample below does for four lanes, with the small
+// offsets against denormals that only this path has.
 template <int Response, bool First>
-void StateVariableFilter::runStageOneLane(int stage, const float* input, float* output) {
-    float lp = lp_[stage][0];
-    float bp = bp_[stage][0];
-    const float g = First ? inputGain() : 1.0f;
-    int i = 0;
-    for (int s = 0; s < segmentCount_; ++s) {
-        const Coefficients& c = laneCoefficients_[s];
-        const float f = c.f;
-        const float q = c.q[stage];
-        const float k = First ? c.k : 0.0f;
-        for (int end = i + segments_[s]; i < end; ++i) {
-            float x = First ? g * input[i] : input[i];
-            lp = lp + f * (bp - kDenormalOffset);
-            bp = bp + f * (x - q * bp - lp) - (First ? k * (bp * (bp * bp)) : 0.0f);
-            lp = lp + f * bp;
-            bp = bp + f * (x - q * bp - lp) - (First ? k * (bp * (bp * bp)) : 0.0f);
-            lp = lp + f * bp;
-            float hp = x - q * bp - lp;
-            bp = bp + f * hp - (First ? k * (bp * (bp * bp)) : 0.0f) + kDenormalOffset;
-            bp = clampState(bp, kBandPassLimit);
-            lp = clampState(lp, kLowPassLimit);
-            output[i] = Response == GenericFilter::LowPass ? lp : Response == GenericFilter::HighPass ? hp : bp;
-        }
+[[gnu::always_inline]] inline float stageSampleOneLane(float& lp, float& bp, float x, float f, float q, float k) {
+    constexpr float offset = StateVariableFilter::kDenormalOffset;
+    lp = lp + f * (bp - offset);
+    bp = bp + f * (x - q * bp - lp) - (First ? k * (bp * (bp * bp)) : 0.0f);
+    lp = lp + f * bp;
+    bp = bp + f * (x - q * bp - lp) - (First ? k * (bp * (bp * bp)) : 0.0f);
+    lp = lp + f * bp;
+    float hp = x - q * bp - lp;
+    bp = bp + f * hp - (First ? k * (bp * (bp * bp)) : 0.0f) + offset;
+    bp = clampState(bp, kBandPassLimit);
+    lp = clampState(lp, kLowPassLimit);
+    return Response == GenericFilter::LowPass ? lp : Response == GenericFilter::HighPass ? hp : bp;
+}
+
+// One step of the one-lane path's cascade run skewed: stage s filters sample t - s of a run of n
+// samples (if it lies in the run, with Guarded), stage 0 from in scaled by g, the others in place in
+// out. q holds the damping per stage.
+template <int Response, int Stages, bool Guarded>
+[[gnu::always_inline]] inline void stagesStepOneLane(float* lp, float* bp, const float* in, float* out, int t, int n,
+                                                     float g, float f, const float* q, float k) {
+#pragma GCC unroll 4
+    for (int s = 0; s < Stages; ++s) {
+        if (Guarded && (t < s || t - s >= n)) continue;
+        if (s == 0)
+            out[t] = stageSampleOneLane<Response, true>(lp[0], bp[0], g * in[t], f, q[0], k);
+        else
+            out[t - s] = stageSampleOneLane<Response, false>(lp[s], bp[s], out[t - s], f, q[s], k);
     }
-    lp_[stage][0] = lp;
-    bp_[stage][0] = bp;
+}
+
+}  // namespace
+
+// The stages run skewed in one loop as in the four-lane path (see runStagesFourLanes): at step t
+// stage s filters sample t - s of the output, which stage s - 1 wrote at step t - 1; stage 0 reads
+// the input. Input and output may be the same buffer: sample t is read before anything writes it.
+template <int Response, int Stages>
+void StateVariableFilter::runStagesOneLane(const float* input, float* output) {
+    float lp[Stages], bp[Stages];
+    for (int s = 0; s < Stages; ++s) {
+        lp[s] = lp_[s][0];
+        bp[s] = bp_[s][0];
+    }
+    const float g = inputGain();
+    int start = 0;
+    for (int segment = 0; segment < segmentCount_; ++segment) {
+        // Copies, which the stores to the output cannot alias.
+        const Coefficients c = laneCoefficients_[segment];
+        const int n = segments_[segment];
+        const float* in = input + start;
+        float* out = output + start;
+        const int steps = n + Stages - 1;
+        int t = 0;
+        for (; t < Stages - 1; ++t)
+            stagesStepOneLane<Response, Stages, true>(lp, bp, in, out, t, n, g, c.f, c.q.data(), c.k);
+        for (; t < n; ++t) stagesStepOneLane<Response, Stages, false>(lp, bp, in, out, t, n, g, c.f, c.q.data(), c.k);
+        for (; t < steps; ++t)
+            stagesStepOneLane<Response, Stages, true>(lp, bp, in, out, t, n, g, c.f, c.q.data(), c.k);
+        start += n;
+    }
+    for (int s = 0; s < Stages; ++s) {
+        lp_[s][0] = lp[s];
+        bp_[s][0] = bp[s];
+    }
+}
+
+template <int Response>
+void StateVariableFilter::runStagesOneLane(int stages, const float* input, float* output) {
+    if (stages == 1)
+        runStagesOneLane<Response, 1>(input, output);
+    else if (stages == 2)
+        runStagesOneLane<Response, 2>(input, output);
+    else
+        runStagesOneLane<Response, 4>(input, output);
 }
 
 void StateVariableFilter::process(const float* input, float* output, const float* frequency, const float* peak,
@@ -237,20 +292,12 @@ void StateVariableFilter::process(const float* input, float* output, const float
     }
     int stages = stageCount();
     int r = response.get();
-    for (int stage = 0; stage < stages; ++stage) {
-        const float* in = stage == 0 ? input : output;
-        bool first = stage == 0;
-        if (r == GenericFilter::HighPass) {
-            first ? runStageOneLane<GenericFilter::HighPass, true>(stage, in, output)
-                  : runStageOneLane<GenericFilter::HighPass, false>(stage, in, output);
-        } else if (r == GenericFilter::BandPass) {
-            first ? runStageOneLane<GenericFilter::BandPass, true>(stage, in, output)
-                  : runStageOneLane<GenericFilter::BandPass, false>(stage, in, output);
-        } else {
-            first ? runStageOneLane<GenericFilter::LowPass, true>(stage, in, output)
-                  : runStageOneLane<GenericFilter::LowPass, false>(stage, in, output);
-        }
-    }
+    if (r == GenericFilter::HighPass)
+        runStagesOneLane<GenericFilter::HighPass>(stages, input, output);
+    else if (r == GenericFilter::BandPass)
+        runStagesOneLane<GenericFilter::BandPass>(stages, input, output);
+    else
+        runStagesOneLane<GenericFilter::LowPass>(stages, input, output);
     const ClipTable& clip = *clipTable_;
     int i = 0;
     for (int s = 0; s < segmentCount_; ++s) {
@@ -261,49 +308,92 @@ void StateVariableFilter::process(const float* input, float* output, const float
 
 // ---- four lanes -----------------------------------------------------------------------------
 
+namespace {
+
+// One sample of one stage for the four lanes: the stage run three times, its states clamped, and
+// the chosen response answered. g is the input gain (first stage only), q the stage's damping, k the
+// cubic coefficient (first stage only).
+//
 // Cubic false: every lane's cubic coefficient is 0, and the cubic term is left out. That gives the
 // same bits: the term is a zero, whose subtraction could only turn a -0 band-pass state into +0, and
 // that state never becomes -0 (it starts at +0, and a sum is -0 only when both terms are). Only an
 // overflowing cube (inputs beyond 1e12) made 0 x inf a NaN there; the states stay clamped either way.
 template <int Response, bool First, bool Cubic>
-void StateVariableFilter::runStageFourLanes(int stage) {
-    __m128 lp = _mm_load_ps(lp_[stage]);
-    __m128 bp = _mm_load_ps(bp_[stage]);
-    const __m128 g = _mm_load_ps(gain_);
-    const __m128 bpHigh = _mm_set1_ps(kBandPassLimit);
-    const __m128 bpLow = _mm_set1_ps(-kBandPassLimit);
-    const __m128 lpHigh = _mm_set1_ps(kLowPassLimit);
-    const __m128 lpLow = _mm_set1_ps(-kLowPassLimit);
-    float* x = interleaved_.samples();
-    for (int s = 0; s < segmentCount_; ++s) {
-        const GroupCoefficients& c = groupCoefficients_[s];
-        const __m128 f = _mm_load_ps(c.f);
-        const __m128 q = _mm_load_ps(c.q[stage]);
-        const __m128 k = _mm_load_ps(c.k);
-        for (float* end = x + 4 * segments_[s]; x < end; x += 4) {
-            __m128 in = _mm_load_ps(x);
-            if (First) in = _mm_mul_ps(g, in);
-            lp = _mm_add_ps(lp, _mm_mul_ps(f, bp));
-            __m128 cube = First && Cubic ? _mm_mul_ps(k, _mm_mul_ps(bp, _mm_mul_ps(bp, bp))) : _mm_setzero_ps();
-            bp = _mm_add_ps(bp, _mm_mul_ps(f, _mm_sub_ps(_mm_sub_ps(in, _mm_mul_ps(q, bp)), lp)));
-            if (First && Cubic) bp = _mm_sub_ps(bp, cube);
-            lp = _mm_add_ps(lp, _mm_mul_ps(f, bp));
-            if (First && Cubic) cube = _mm_mul_ps(k, _mm_mul_ps(bp, _mm_mul_ps(bp, bp)));
-            bp = _mm_add_ps(bp, _mm_mul_ps(f, _mm_sub_ps(_mm_sub_ps(in, _mm_mul_ps(q, bp)), lp)));
-            if (First && Cubic) bp = _mm_sub_ps(bp, cube);
-            lp = _mm_add_ps(lp, _mm_mul_ps(f, bp));
-            __m128 hp = _mm_sub_ps(_mm_sub_ps(in, _mm_mul_ps(q, bp)), lp);
-            if (First && Cubic) cube = _mm_mul_ps(k, _mm_mul_ps(bp, _mm_mul_ps(bp, bp)));
-            bp = _mm_add_ps(bp, _mm_mul_ps(f, hp));
-            if (First && Cubic) bp = _mm_sub_ps(bp, cube);
-            // max/min answer their second operand for NaN, so the states stay finite.
-            bp = _mm_min_ps(_mm_max_ps(bp, bpLow), bpHigh);
-            lp = _mm_min_ps(_mm_max_ps(lp, lpLow), lpHigh);
-            _mm_store_ps(x, Response == GenericFilter::LowPass ? lp : Response == GenericFilter::HighPass ? hp : bp);
-        }
+[[gnu::always_inline]] inline __m128 stageSample(__m128& lp, __m128& bp, __m128 in, __m128 f, const float* q,
+                                                 const float* k, const float* g) {
+    if (First) in = _mm_mul_ps(_mm_load_ps(g), in);
+    lp = _mm_add_ps(lp, _mm_mul_ps(f, bp));
+    __m128 cube = First && Cubic ? _mm_mul_ps(_mm_load_ps(k), _mm_mul_ps(bp, _mm_mul_ps(bp, bp))) : _mm_setzero_ps();
+    bp = _mm_add_ps(bp, _mm_mul_ps(f, _mm_sub_ps(_mm_sub_ps(in, _mm_mul_ps(_mm_load_ps(q), bp)), lp)));
+    if (First && Cubic) bp = _mm_sub_ps(bp, cube);
+    lp = _mm_add_ps(lp, _mm_mul_ps(f, bp));
+    if (First && Cubic) cube = _mm_mul_ps(_mm_load_ps(k), _mm_mul_ps(bp, _mm_mul_ps(bp, bp)));
+    bp = _mm_add_ps(bp, _mm_mul_ps(f, _mm_sub_ps(_mm_sub_ps(in, _mm_mul_ps(_mm_load_ps(q), bp)), lp)));
+    if (First && Cubic) bp = _mm_sub_ps(bp, cube);
+    lp = _mm_add_ps(lp, _mm_mul_ps(f, bp));
+    __m128 hp = _mm_sub_ps(_mm_sub_ps(in, _mm_mul_ps(_mm_load_ps(q), bp)), lp);
+    if (First && Cubic) cube = _mm_mul_ps(_mm_load_ps(k), _mm_mul_ps(bp, _mm_mul_ps(bp, bp)));
+    bp = _mm_add_ps(bp, _mm_mul_ps(f, hp));
+    if (First && Cubic) bp = _mm_sub_ps(bp, cube);
+    // max/min answer their second operand for NaN, so the states stay finite.
+    bp = _mm_min_ps(_mm_max_ps(bp, _mm_set1_ps(-kBandPassLimit)), _mm_set1_ps(kBandPassLimit));
+    lp = _mm_min_ps(_mm_max_ps(lp, _mm_set1_ps(-kLowPassLimit)), _mm_set1_ps(kLowPassLimit));
+    return Response == GenericFilter::LowPass ? lp : Response == GenericFilter::HighPass ? hp : bp;
+}
+
+// One step of a cascade of Stages stages run skewed over the interleaved samples at x: stage s
+// filters sample t - s in place, if that sample lies in the run of n samples (always, with Guarded
+// false). q holds the damping per stage.
+template <int Response, bool Cubic, int Stages, bool Guarded>
+[[gnu::always_inline]] inline void stagesStep(__m128* lp, __m128* bp, float* x, int t, int n, __m128 f,
+                                              const float (*q)[StateVariableFilter::kLanes], const float* k,
+                                              const float* g) {
+#pragma GCC unroll 4
+    for (int s = 0; s < Stages; ++s) {
+        if (Guarded && (t < s || t - s >= n)) continue;
+        float* y = x + 4 * (t - s);
+        __m128 in = _mm_load_ps(y);
+        if (s == 0)
+            _mm_store_ps(y, stageSample<Response, true, Cubic>(lp[0], bp[0], in, f, q[0], k, g));
+        else
+            _mm_store_ps(y, stageSample<Response, false, false>(lp[s], bp[s], in, f, q[s], k, g));
     }
-    _mm_store_ps(lp_[stage], lp);
-    _mm_store_ps(bp_[stage], bp);
+}
+
+}  // namespace
+
+// Each stage's sample is one long chain of dependent operations, while different stages depend on
+// each other only through the samples they pass on. The stages therefore run skewed in one loop:
+// at step t stage s filters sample t - s, which stage s - 1 left in place at step t - 1, so the
+// chains of one step are independent and the processor overlaps them. Every stage still does the
+// same operations on the same values as when it ran alone over the block. The skew starts afresh
+// in each segment, so that all stages of a sample use that sample's coefficients.
+template <int Response, bool Cubic, int Stages>
+void StateVariableFilter::runStagesFourLanes() {
+    __m128 lp[Stages], bp[Stages];
+    for (int s = 0; s < Stages; ++s) {
+        lp[s] = _mm_load_ps(lp_[s]);
+        bp[s] = _mm_load_ps(bp_[s]);
+    }
+    float* x = interleaved_.samples();
+    for (int segment = 0; segment < segmentCount_; ++segment) {
+        const GroupCoefficients& c = groupCoefficients_[segment];
+        const __m128 f = _mm_load_ps(c.f);
+        const int n = segments_[segment];
+        // Steps Stages - 1 .. n - 1 have every stage at work; the steps before and after fill and
+        // drain the skew (in a run shorter than that, the guards leave out what lies outside it).
+        const int steps = n + Stages - 1;
+        int t = 0;
+        for (; t < Stages - 1; ++t)
+            stagesStep<Response, Cubic, Stages, true>(lp, bp, x, t, n, f, c.q, c.k, gain_);
+        for (; t < n; ++t) stagesStep<Response, Cubic, Stages, false>(lp, bp, x, t, n, f, c.q, c.k, gain_);
+        for (; t < steps; ++t) stagesStep<Response, Cubic, Stages, true>(lp, bp, x, t, n, f, c.q, c.k, gain_);
+        x += 4 * n;
+    }
+    for (int s = 0; s < Stages; ++s) {
+        _mm_store_ps(lp_[s], lp[s]);
+        _mm_store_ps(bp_[s], bp[s]);
+    }
 }
 
 namespace {
@@ -436,29 +526,30 @@ void StateVariableFilter::clipFourLanes(int) {
     }
 }
 
+template <int Response, bool Cubic>
+void StateVariableFilter::runStagesFourLanes(int stages) {
+    if (stages == 1)
+        runStagesFourLanes<Response, Cubic, 1>();
+    else if (stages == 2)
+        runStagesFourLanes<Response, Cubic, 2>();
+    else
+        runStagesFourLanes<Response, Cubic, 4>();
+}
+
 void StateVariableFilter::runStagesFourLanes(int stages, int response) {
     // Only the first stage has a cubic term; the group's coefficients tell whether any lane uses it.
     bool cubic = false;
     for (int s = 0; s < segmentCount_; ++s)
         for (int l = 0; l < kLanes; ++l) cubic |= groupCoefficients_[s].k[l] != 0.0f;
-    for (int stage = 0; stage < stages; ++stage) {
-        if (stage > 0) {
-            if (response == GenericFilter::HighPass)
-                runStageFourLanes<GenericFilter::HighPass, false, false>(stage);
-            else if (response == GenericFilter::BandPass)
-                runStageFourLanes<GenericFilter::BandPass, false, false>(stage);
-            else
-                runStageFourLanes<GenericFilter::LowPass, false, false>(stage);
-        } else if (response == GenericFilter::HighPass) {
-            cubic ? runStageFourLanes<GenericFilter::HighPass, true, true>(stage)
-                  : runStageFourLanes<GenericFilter::HighPass, true, false>(stage);
-        } else if (response == GenericFilter::BandPass) {
-            cubic ? runStageFourLanes<GenericFilter::BandPass, true, true>(stage)
-                  : runStageFourLanes<GenericFilter::BandPass, true, false>(stage);
-        } else {
-            cubic ? runStageFourLanes<GenericFilter::LowPass, true, true>(stage)
-                  : runStageFourLanes<GenericFilter::LowPass, true, false>(stage);
-        }
+    if (response == GenericFilter::HighPass) {
+        cubic ? runStagesFourLanes<GenericFilter::HighPass, true>(stages)
+              : runStagesFourLanes<GenericFilter::HighPass, false>(stages);
+    } else if (response == GenericFilter::BandPass) {
+        cubic ? runStagesFourLanes<GenericFilter::BandPass, true>(stages)
+              : runStagesFourLanes<GenericFilter::BandPass, false>(stages);
+    } else {
+        cubic ? runStagesFourLanes<GenericFilter::LowPass, true>(stages)
+              : runStagesFourLanes<GenericFilter::LowPass, false>(stages);
     }
 }
 

@@ -19,6 +19,8 @@ public:
     static constexpr int kMaxClients = 8;
     static constexpr int kSegmentLength = 32;
     static constexpr float kSegmentFrequencyStep = 0.1f;  // octaves
+    // Added to and taken from the one-lane path's states against denormals.
+    static constexpr float kDenormalOffset = 1e-24f;
 
     // f(x) = min(2 sin((pi / 3) min(2^x, 1)), 0.95), x the log2 of cut-off over sample rate.
     class FreqFunction : public FunctionTableFunction {
@@ -148,10 +150,16 @@ private:
     float log2SampleRate();
     // Splits count samples into runs that share coefficients; answers the number of runs.
     int buildSegments(const float* const* frequency, int lanes, int count, bool wholeBlock);
-    template <int Response, bool First, bool Cubic>
-    void runStageFourLanes(int stage);
-    template <int Response, bool First>
-    void runStageOneLane(int stage, const float* input, float* output);
+    // Runs the cascade of Stages stages over the interleaved block, in place.
+    template <int Response, bool Cubic, int Stages>
+    void runStagesFourLanes();
+    template <int Response, bool Cubic>
+    void runStagesFourLanes(int stages);
+    // Runs the cascade of Stages stages of the one-lane path from input to output.
+    template <int Response, int Stages>
+    void runStagesOneLane(const float* input, float* output);
+    template <int Response>
+    void runStagesOneLane(int stages, const float* input, float* output);
     void clipFourLanes(int count);
     void runStagesFourLanes(int stages, int response);
     void settleQuietLanes(int count);

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -283,6 +286,190 @@ TEST(StateVariableFilter, FourLanesMatchOneLane) {
                             worst = std::max(worst, double(std::fabs(grouped[l][i] - single[l][i])));
                 }
                 EXPECT_LT(worst, 1e-4) << "design " << design << " slope " << slope << " response " << response;
+            }
+        }
+    }
+}
+
+namespace {
+// The filter's stages written plainly for one lane: one stage at a time over the whole block, each
+// segment with its own coefficients, in the filter's order of operations; offsets adds the one-lane
+// path's offsets against denormals. max and min are written as the vector instructions behave (the
+// second operand for NaN or equal operands), which is also what the one-lane path's clamp answers.
+struct LaneModel {
+    float lp[StateVariableFilter::kMaxStages] = {};
+    float bp[StateVariableFilter::kMaxStages] = {};
+
+    static float max(float a, float b) { return a > b ? a : b; }
+    static float min(float a, float b) { return a < b ? a : b; }
+
+    void run(std::vector<float>& x, const std::vector<int>& segments,
+             const std::vector<StateVariableFilter::Coefficients>& coefficients, int stages, int response, float g,
+             bool cubic, bool offsets) {
+        for (int stage = 0; stage < stages; ++stage) {
+            float l = lp[stage], b = bp[stage];
+            int i = 0;
+            for (size_t s = 0; s < segments.size(); ++s) {
+                const StateVariableFilter::Coefficients& c = coefficients[s];
+                const float f = c.f, q = c.q[stage], k = c.k;
+                const bool cube = cubic && stage == 0;
+                for (int end = i + segments[s]; i < end; ++i) {
+                    float in = stage == 0 ? g * x[i] : x[i];
+                    l = l + f * (offsets ? b - StateVariableFilter::kDenormalOffset : b);
+                    float term = k * (b * (b * b));
+                    b = b + f * ((in - q * b) - l);
+                    if (cube) b = b - term;
+                    l = l + f * b;
+                    term = k * (b * (b * b));
+                    b = b + f * ((in - q * b) - l);
+                    if (cube) b = b - term;
+                    l = l + f * b;
+                    float hp = (in - q * b) - l;
+                    term = k * (b * (b * b));
+                    b = b + f * hp;
+                    if (cube) b = b - term;
+                    if (offsets) b = b + StateVariableFilter::kDenormalOffset;
+                    b = min(max(b, -1.0f), 1.0f);
+                    l = min(max(l, -10.0f), 10.0f);
+                    x[i] = response == GenericFilter::LowPass ? l : response == GenericFilter::HighPass ? hp : b;
+                }
+            }
+            lp[stage] = l;
+            bp[stage] = b;
+        }
+    }
+};
+}  // namespace
+
+// Both paths run their stages together in one sample loop; each stage must still give exactly the
+// bits it gives when run alone over the block. Four lanes of a group and four one-lane filters with
+// the same inputs, at every slope and response, with and without the cubic term, through runs of
+// coefficients from one per block down to one per sample, and through odd and short blocks: the
+// outputs and every stage state compared bit for bit with the plain model.
+TEST(StateVariableFilter, StagesRunTogetherGiveTheBitsOfOneStageAtATime) {
+    static const DesignFilter::Style prime("Prime.fil", 1.8f);
+    const Maker makers[] = {plainFilter, [](wave::Environment& env) -> std::unique_ptr<StateVariableFilter> {
+                                return std::make_unique<DesignFilter>(env, &prime);
+                            }};
+    // How the cut-offs move in a block: held (one run), a slow sweep (mostly the 32-sample grid),
+    // jumps of a fifth of an octave at random samples (runs of one sample and up).
+    enum Motion { Held, Sweep, Jumps };
+    struct Block {
+        int count;
+        Motion motion;
+    };
+    const Block blocks[] = {{kBlock, Sweep}, {kBlock, Jumps}, {kBlock, Held}, {kBlock - 1, Jumps}, {1, Sweep},
+                            {2, Jumps},      {3, Jumps},      {5, Sweep},     {kBlock - 3, Sweep}, {kBlock, Jumps}};
+    for (int design = 0; design < 2; ++design) {
+        for (auto [slope, stages] : {std::pair{1, 1}, {2, 2}, {3, 4}}) {
+            for (int response : {0, 1, 2}) {
+                SCOPED_TRACE(::testing::Message() << "design " << design << " stages " << stages << " response "
+                                                  << response);
+                Group g(4, 48000.0f, makers[design]);
+                std::vector<std::unique_ptr<StateVariableFilter>> units;
+                std::vector<std::unique_ptr<GenericFilter>> singles;
+                for (int l = 0; l < 4; ++l) {
+                    units.push_back(makers[design](g.env));
+                    singles.push_back(std::make_unique<GenericFilter>(g.env));
+                    singles[l]->setUnit(units[l].get());
+                    singles[l]->setInput(g.inputs[l].get());
+                    singles[l]->setFrequencyInput(g.freqs[l].get());
+                    singles[l]->setPeakInput(g.peaks[l].get());
+                    for (GenericFilter* f : {g.filters[l].get(), singles[l].get()}) {
+                        f->response.set(static_cast<GenericFilter::Response>(response));
+                        f->slope.set(static_cast<GenericFilter::Slope>(slope));
+                    }
+                }
+                LaneModel groupModel[4], unitModel[4];
+                std::mt19937 random(stages * 10 + response + 100 * design);
+                std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
+
+                // The model of one lane of filter svf (lane 0 of a one-lane filter) after a block of
+                // n samples against the filter's output and states.
+                auto expectModel = [&](StateVariableFilter& svf, int lane, int l, LaneModel& model, const float* out,
+                                       int n, bool cubic, bool offsets) {
+                    const std::vector<int> segments(svf.segmentLengths(), svf.segmentLengths() + svf.segmentCount());
+                    std::vector<StateVariableFilter::Coefficients> coefficients;
+                    int start = 0;
+                    for (int length : segments) {
+                        coefficients.push_back(svf.coefficients(g.freqs[l]->block[start], g.peaks[l]->block[start]));
+                        start += length;
+                    }
+                    std::vector<float> x(g.inputs[l]->block.begin(), g.inputs[l]->block.begin() + n);
+                    model.run(x, segments, coefficients, stages, response, svf.inputGain(), cubic, offsets);
+                    int i = 0;
+                    for (size_t s = 0; s < segments.size(); ++s) {
+                        const StateVariableFilter::Coefficients& c = coefficients[s];
+                        for (int end = i + segments[s]; i < end; ++i)
+                            x[i] = c.gOut * svf.clipTable().lookup(c.d * x[i]);
+                    }
+                    EXPECT_EQ(0, std::memcmp(out, x.data(), sizeof(float) * n));
+                    for (int s = 0; s < stages; ++s) {
+                        EXPECT_EQ(std::bit_cast<uint32_t>(svf.lowPassState(s, lane)),
+                                  std::bit_cast<uint32_t>(model.lp[s]))
+                            << "stage " << s;
+                        EXPECT_EQ(std::bit_cast<uint32_t>(svf.bandPassState(s, lane)),
+                                  std::bit_cast<uint32_t>(model.bp[s]))
+                            << "stage " << s;
+                    }
+                    return segments;
+                };
+
+                int round = 0;
+                for (int pass = 0; pass < 3; ++pass) {
+                    for (const Block& block : blocks) {
+                        ++round;
+                        const int n = block.count;
+                        for (int l = 0; l < 4; ++l) {
+                            // Lane 3 is driven hard enough to reach the state limits.
+                            const float level = l == 3 ? 8.0f : 0.5f;
+                            for (float& v : g.inputs[l]->block) v = level * noise(random);
+                            g.inputs[l]->constant = false;
+                            float base = 7.0f + 1.5f * l;
+                            if (block.motion == Held) {
+                                g.freqs[l]->fill(base);
+                                g.peaks[l]->fill(0.3f * l);
+                                continue;
+                            }
+                            for (int i = 0; i < kBlock; ++i) {
+                                g.freqs[l]->block[i] = block.motion == Sweep
+                                                           ? base + 2.0f * std::sin(0.001f * (round * kBlock + i))
+                                                           : base + 0.2f * static_cast<float>(random() % 2);
+                                g.peaks[l]->block[i] = 0.3f * l + 0.1f * static_cast<float>(random() % 2);
+                            }
+                            g.freqs[l]->constant = false;
+                            g.peaks[l]->constant = false;
+                        }
+                        g.env.advanceCycle();
+                        const float* grouped[4];
+                        const float* single[4];
+                        for (int l = 0; l < 4; ++l) grouped[l] = g.filters[l]->pull(n, 0);
+                        for (int l = 0; l < 4; ++l) single[l] = singles[l]->pull(n, 0);
+                        g.env.process(n, 0);
+
+                        // The group subtracts the cubic term when any lane has one, the one-lane path
+                        // always.
+                        bool cubic = false;
+                        int start = 0;
+                        for (int s = 0; s < g.svf->segmentCount(); ++s) {
+                            for (int l = 0; l < 4; ++l) {
+                                float k = g.svf->coefficients(g.freqs[l]->block[start], g.peaks[l]->block[start]).k;
+                                cubic |= k != 0.0f;
+                            }
+                            start += g.svf->segmentLengths()[s];
+                        }
+                        for (int l = 0; l < 4; ++l) {
+                            SCOPED_TRACE(::testing::Message() << "round " << round << " lane " << l);
+                            std::vector<int> segments =
+                                expectModel(*g.svf, l, l, groupModel[l], grouped[l], n, cubic, false);
+                            if (block.motion == Jumps && n >= kBlock - 1) {
+                                EXPECT_NE(std::find(segments.begin(), segments.end(), 1), segments.end());
+                            }
+                            expectModel(*units[l], 0, l, unitModel[l], single[l], n, true, true);
+                        }
+                        ASSERT_FALSE(::testing::Test::HasFailure());
+                    }
+                }
             }
         }
     }
