@@ -236,10 +236,15 @@ TEST(StateVariableFilter, SegmentsFollowTheCutoffAndThe32SampleGrid) {
 // with drive, cubic saturation and an input gain. The paths differ only by the one-lane path's
 // offsets against denormals (absorbed by rounding at these levels), so they agree to within 1e-4.
 TEST(StateVariableFilter, FourLanesMatchOneLane) {
-    static const DesignFilter::Style prime("Prime.fil", 1.8f);
+    static const DesignFilter::Style prime("Prime.fil", 1.8f), raw("Raw.fil", 1.0f);
     const Maker makers[] = {plainFilter, [](wave::Environment& env) -> std::unique_ptr<StateVariableFilter> {
                                 return std::make_unique<DesignFilter>(env, &prime);
                             }};
+    // Swept: every block split into runs. Held: constant blocks whose settings stay for a few blocks,
+    // each lane moving at other blocks than its neighbours, and the designed filters switching their
+    // characteristic at blocks where nothing else moves, so that a group keeping its coefficients
+    // must notice every change.
+    for (bool swept : {true, false})
     for (int design = 0; design < 2; ++design) {
         for (int slope : {1, 2, 3}) {
             for (int response : {0, 1, 2}) {
@@ -266,12 +271,24 @@ TEST(StateVariableFilter, FourLanesMatchOneLane) {
                     for (int l = 0; l < 4; ++l) {
                         for (float& s : g.inputs[l]->block) s = noise(random);
                         g.inputs[l]->constant = false;
-                        // One fast sweep shared by the lanes, offset per lane, so that both paths
-                        // split their blocks at the same samples.
-                        for (int i = 0; i < kBlock; ++i)
-                            g.freqs[l]->block[i] = 7.0f + l + 3.0f * std::sin(0.002f * (b * kBlock + i));
-                        g.freqs[l]->constant = false;
-                        g.peaks[l]->fill(0.15f * l + 0.05f);
+                        if (swept) {
+                            // One fast sweep shared by the lanes, offset per lane, so that both paths
+                            // split their blocks at the same samples.
+                            for (int i = 0; i < kBlock; ++i)
+                                g.freqs[l]->block[i] = 7.0f + l + 3.0f * std::sin(0.002f * (b * kBlock + i));
+                            g.freqs[l]->constant = false;
+                            g.peaks[l]->fill(0.15f * l + 0.05f);
+                        } else {
+                            // Every 16 blocks lane l moves its cut-off at block 4 l and its peak
+                            // two blocks later; nothing moves at odd blocks.
+                            g.freqs[l]->fill(7.0f + l + float((b + 16 - 4 * l) / 16 % 3));
+                            g.peaks[l]->fill(0.15f * l + 0.05f + 0.2f * float((b + 14 - 4 * l) / 16 % 2));
+                        }
+                    }
+                    if (!swept && design == 1 && b % 10 == 9) {
+                        const DesignFilter::Style* next = b % 20 == 9 ? &raw : &prime;
+                        static_cast<DesignFilter&>(*g.svf).setCharacteristic(next);
+                        for (auto& unit : units) static_cast<DesignFilter&>(*unit).setCharacteristic(next);
                     }
                     env.advanceCycle();
                     AudioThreadGuard guard;
@@ -285,7 +302,8 @@ TEST(StateVariableFilter, FourLanesMatchOneLane) {
                         for (int i = 0; i < kBlock; ++i)
                             worst = std::max(worst, double(std::fabs(grouped[l][i] - single[l][i])));
                 }
-                EXPECT_LT(worst, 1e-4) << "design " << design << " slope " << slope << " response " << response;
+                EXPECT_LT(worst, 1e-4) << (swept ? "swept" : "held") << " design " << design << " slope " << slope
+                                       << " response " << response;
             }
         }
     }
