@@ -149,10 +149,6 @@ void ModulationMatrix::GlobalTargetController::produce(SampleBuffer&, int count,
         setOutputFlags(wave::ConstantBlock);
         return;
     }
-    produceFromProducer(count, flags);
-}
-
-void ModulationMatrix::GlobalTargetController::produceFromProducer(int count, int flags) {
     producer_.pull(count, flags);
     if (flags & wave::OutputNotNeeded) return;
     setCurrentOutput(producer_.currentOutput());

@@ -174,9 +174,6 @@ public:
         int targetNumber() const { return targetNumber_; }
 
     private:
-        // The modulated or moving case, kept out of the settled one's way.
-        [[gnu::noinline]] void produceFromProducer(int count, int flags);
-
         GlobalModulationProducer& producer_;
         ModulationMatrix& matrix_;
         int targetNumber_;

@@ -3,9 +3,16 @@
 #include <cstring>
 
 namespace wave {
-void renderMovingValue(Producer& producer, SmoothedValue& value, SampleBuffer& output, int count, int flags) {
+void renderSmoothedValue(Producer& producer, SmoothedValue& value, SampleBuffer& output, int count, int flags) {
     if (flags & OutputNotNeeded) {
         value.skip(count);
+        return;
+    }
+    if (value.steadyBlock(count)) {
+        // A value standing still is published from the ramp's own block, even by a producer with a
+        // buffer of its own: that block holds it already, so nothing is copied.
+        producer.setCurrentOutput(&value.renderBuffer());
+        producer.setOutputFlags(ConstantBlock);
         return;
     }
     value.advance();

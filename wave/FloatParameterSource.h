@@ -35,19 +35,7 @@ private:
 };
 
 namespace wave {
-// The moving part of renderSmoothedValue, out of line.
-void renderMovingValue(Producer& producer, SmoothedValue& value, SampleBuffer& output, int count, int flags);
-
 // Shared produce step of the two sources above: advances the ramp, and renders and publishes it
-// unless the output is not needed. A value standing still is published from the ramp's own block,
-// even by a producer with a buffer of its own: that block holds it already, so nothing is copied.
-inline void renderSmoothedValue(Producer& producer, SmoothedValue& value, SampleBuffer& output, int count,
-                                int flags) {
-    if (!(flags & OutputNotNeeded) && value.steadyBlock(count)) {
-        producer.setCurrentOutput(&value.renderBuffer());
-        producer.setOutputFlags(ConstantBlock);
-        return;
-    }
-    renderMovingValue(producer, value, output, count, flags);
-}
+// unless the output is not needed.
+void renderSmoothedValue(Producer& producer, SmoothedValue& value, SampleBuffer& output, int count, int flags);
 }  // namespace wave
