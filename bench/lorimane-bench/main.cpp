@@ -107,9 +107,11 @@ std::vector<Scenario> scenarios() {
     }
     for (int n = 1; n <= 6; ++n) heavy.settings.push_back("EG " + std::to_string(n) + " Triggering=MIDI");
     list.push_back(heavy);
+    // Peak 0.85: at 0.9 with this feedback the filters keep the loop ringing for good from 88.2 kHz
+    // on (their resonance is a little stronger at higher rates), so there would be no silence to time.
     list.push_back({"tail",
                     {"Delay L Time=5 ms", "Delay R Time=7 ms", "Delay L Feedback=0.8", "Delay R Feedback=0.8",
-                     "Filter 1 Slope=48", "Filter 2 Slope=48", "Filter 1 Peak=0.9", "Filter 2 Peak=0.9",
+                     "Filter 1 Slope=48", "Filter 2 Slope=48", "Filter 1 Peak=0.85", "Filter 2 Peak=0.85",
                      "Filter 1 Freq=1500 Hz", "Filter 2 Freq=2500 Hz"},
                     false,
                     false,
