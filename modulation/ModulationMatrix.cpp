@@ -143,10 +143,12 @@ ModulationMatrix::GlobalTargetController::GlobalTargetController(ModulationMatri
 
 void ModulationMatrix::GlobalTargetController::produce(SampleBuffer&, int count, int flags) {
     TargetRecord& target = producer_.target();
-    if (!(flags & wave::OutputNotNeeded) && target.steadyBlock(count)) {
-        // The common case of an unmodulated, settled target: the producer's answer, one step sooner.
+    if (!(flags & wave::OutputNotNeeded) && target.steadyBlock(environment().maxBlockLength())) {
+        // The common case of an unmodulated, settled target: the producer's answer, one step sooner,
+        // and the same until the base value moves or a slot starts or stops modulating it.
         setCurrentOutput(&target.baseRamp.renderBuffer());
         setOutputFlags(wave::ConstantBlock);
+        holdOutput();
         return;
     }
     producer_.pull(count, flags);
@@ -274,6 +276,7 @@ void ModulationMatrix::changeSlotTarget(int slot, int target) {
     SlotRecord& record = slots_[std::size_t(slot)];
     if (record.target == target) return;
     if (record.target >= 0) detach(targets_[std::size_t(record.target)]->modulatingSlots, &record);
+    environment().noteChange();
     record.target = target;
     if (target >= 0) targets_[std::size_t(target)]->modulatingSlots.push_back(&record);
     slotChanged(record, true);
@@ -324,6 +327,7 @@ void ModulationMatrix::updateSlot(SlotRecord& slot, bool recompute) {
     bool active =
         internalController_->isSlotValid(slot.slotNumber) && sourceProducers_[std::size_t(slot.source)];
     bool becameActive = active && slot.state == 0;
+    if (slot.state != (active ? 1 : 0)) environment().noteChange();
     slot.state = active ? 1 : 0;
     if (active && (becameActive || recompute)) recomputeDepth(slot);
 }

@@ -28,12 +28,14 @@ void Environment::process(int count, int flags) {
 
 void Environment::reset() {
     resetPosition_ = runningPosition_;
+    noteChange();
     for (Producer* p : resetList_) p->reset();
 }
 
 void Environment::setSampleRate(float rate) {
     float old = sampleRate_;
     sampleRate_ = rate;
+    noteChange();
     if (std::fabs(rate - old) > kFloatEpsilon) {
         reset();
         sampleRateChanged_.fire(this);

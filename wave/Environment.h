@@ -33,6 +33,10 @@ public:
     const std::vector<Producer*>& closingPass() const { return closingPass_; }
     const std::vector<Producer*>& resetList() const { return resetList_; }
     SampleBuffer& zeroBuffer() { return zeroBuffer_; }
+    // Counts the changes after which a held output (Producer::holdOutput) may no longer stand: a
+    // ramped value retargeted, a modulation slot switched, a reset, a new sample rate.
+    unsigned long long changeEpoch() const { return changeEpoch_; }
+    void noteChange() { ++changeEpoch_; }
 
     // Starts a processing cycle: every producer's output becomes stale.
     void advanceCycle() { ++cycleStamp_; }
@@ -42,7 +46,10 @@ public:
     // Resets every producer of the reset list and records the reset position.
     void reset();
     // Marks every ramped value settled without resetting producers (the frame's reset marker).
-    void markResetPosition() { resetPosition_ = runningPosition_; }
+    void markResetPosition() {
+        resetPosition_ = runningPosition_;
+        noteChange();
+    }
     void setSampleRate(float rate);
 
 private:
@@ -64,6 +71,7 @@ private:
     int runningPosition_ = 0;
     float sampleRate_ = 44100.0f;
     int cycleStamp_ = 0;
+    unsigned long long changeEpoch_ = 1;
     SampleBuffer zeroBuffer_;
 };
 

@@ -32,6 +32,10 @@ FloatParameterSource::FloatParameterSource(wave::Environment& environment, float
 
 void FloatParameterSource::produce(SampleBuffer& output, int count, int flags) {
     wave::renderSmoothedValue(*this, value_, output, count, flags);
+    // A value standing still, published as the ramp's own block, stays so until it is moved.
+    if (!(flags & wave::OutputNotNeeded) && currentOutput() == &value_.renderBuffer() &&
+        value_.steadyBlock(environment().maxBlockLength()))
+        holdOutput();
 }
 
 void FloatParameterForwarder::produce(SampleBuffer& output, int count, int flags) {

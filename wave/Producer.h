@@ -47,8 +47,10 @@ public:
     // answers the samples. Audio thread.
     const float* pull(int count, int flags) {
         if (cycleStamp_ != environment_->cycleStamp() && !(flags & OutputNotNeeded)) {
-            currentOutput_ = &ownBuffer_;
-            produce(ownBuffer_, count, flags);
+            if (heldEpoch_ != environment_->changeEpoch()) {
+                currentOutput_ = &ownBuffer_;
+                produce(ownBuffer_, count, flags);
+            }
             cycleStamp_ = environment_->cycleStamp();
         }
         return currentOutput_->samples();
@@ -86,6 +88,10 @@ public:
     void setCycleStamp(int stamp) { cycleStamp_ = stamp; }
     void markCurrent() { cycleStamp_ = environment_->cycleStamp(); }
     void setOutputFlags(int flags) { outputFlags_ = flags; }
+    // The output just published stands, for blocks of any length up to the maximum, until the
+    // environment notes a change: pulls answer it without producing. For nodes whose output follows
+    // only from ramped values and modulation slots, both of which note their changes.
+    void holdOutput() { heldEpoch_ = environment_->changeEpoch(); }
 
 private:
     friend class Environment;
@@ -97,6 +103,7 @@ private:
     bool inClosingPass_ = false;
     bool inResetList_ = false;
     int cycleStamp_ = 0;
+    unsigned long long heldEpoch_ = 0;
     SampleBuffer* currentOutput_;
 };
 

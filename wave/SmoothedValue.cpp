@@ -81,6 +81,7 @@ void SmoothedValue::rampTo(float value, float timeMs) {
     int length = static_cast<int>(environment_.sampleRate() * time * 0.001f);
     target_ = v;
     filled_ = 0;
+    environment_.noteChange();
     if (length < 1) {
         rampLength_ = 0;
         return;
@@ -96,6 +97,7 @@ void SmoothedValue::jumpTo(float value) {
     target_ = std::clamp(value, minimum_, maximum_);
     rampLength_ = 0;
     filled_ = 0;
+    environment_.noteChange();
 }
 
 void SmoothedValue::setRange(float minimum, float maximum, float span) {

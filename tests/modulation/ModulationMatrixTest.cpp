@@ -109,8 +109,10 @@ TEST(ModulationMatrixTest, InvertFlipsAndBypassSilencesASlot) {
         bool bypassed;
         float sign;
     };
-    const Case cases[] = {
-        {false, false, 1.0f}, {true, false, -1.0f}, {false, true, 0.0f}, {true, true, 0.0f}};
+    // The last case only lifts the bypass: the target, settled and unmodulated meanwhile, must take
+    // the slot up again although nothing else about it changed.
+    const Case cases[] = {{false, false, 1.0f}, {true, false, -1.0f}, {false, true, 0.0f},
+                          {true, true, 0.0f},   {true, false, -1.0f}};
     MatrixTestPlugin p;
     p.source(kEF1).setConstant(0.1f);
     p.connect(0, kEF1, kDelay1Time, 1.0f);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "AudioThreadGuard.h"
 #include "wave/FloatParameterSource.h"
@@ -147,4 +148,46 @@ TEST(SmoothedValue, SkippedBlocksStillAdvanceTheRamp) {
     EXPECT_TRUE(source.isConstant());
     EXPECT_EQ(s[0], 1.0f);
     EXPECT_EQ(source.currentOutput(), &source.value().renderBuffer());
+}
+
+// A settled source answers later pulls without producing again, for blocks of any length up to the
+// maximum, until its value moves.
+TEST(FloatParameterSourceTest, SettledValueIsHeldAcrossBlocksOfAnyLengthUntilItMoves) {
+    struct CountingSource : FloatParameterSource {
+        using FloatParameterSource::FloatParameterSource;
+        void produce(SampleBuffer& output, int count, int flags) override {
+            ++produced;
+            FloatParameterSource::produce(output, count, flags);
+        }
+        int produced = 0;
+    };
+    wave::Environment env(32);
+    env.setSampleRate(48000.0f);
+    CountingSource source(env, 0.25f);
+    auto block = [&](int count) {
+        env.advanceCycle();
+        const float* s = source.pull(count, 0);
+        std::vector<float> out(s, s + count);
+        env.process(count, 0);
+        return out;
+    };
+    block(8);  // a short block first: the held block must still cover the longest
+    EXPECT_EQ(block(32), std::vector<float>(32, 0.25f));
+    EXPECT_EQ(block(5), std::vector<float>(5, 0.25f));
+    EXPECT_EQ(source.produced, 1);
+
+    source.rampTo(0.75f, 1.0f);  // 48 samples
+    std::vector<float> ramp = block(32);
+    EXPECT_GT(ramp[31], ramp[0]);
+    EXPECT_LT(ramp[31], 0.75f);
+    block(32);
+    EXPECT_EQ(block(32), std::vector<float>(32, 0.75f));
+    block(32);
+    int produced = source.produced;
+    block(32);
+    block(8);
+    EXPECT_EQ(source.produced, produced);
+
+    source.value().jumpTo(0.5f);
+    EXPECT_EQ(block(32), std::vector<float>(32, 0.5f));
 }
