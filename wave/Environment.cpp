@@ -18,6 +18,7 @@ void Environment::process(int count, int flags) {
             int position = p->closingPassPosition_;
             if (position == Producer::Front || p->cycleStamp_ != cycleStamp_) {
                 p->currentOutput_ = &p->ownBuffer_;
+                p->heldEpoch_ = 0;  // produced here, it holds again only if it publishes a held output
                 p->produce(p->ownBuffer_, count, position == Producer::Front ? ClosingPass : OutputNotNeeded);
                 p->cycleStamp_ = cycleStamp_;
             }

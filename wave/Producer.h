@@ -43,7 +43,7 @@ public:
     // Clears delay memories, filter states and envelopes; called from the environment's reset.
     virtual void reset() {}
 
-    // The pull protocol: computes this cycle's output unless it is current or not needed, then
+    // The pull protocol: computes this cycle's output unless it is current, held or not needed, then
     // answers the samples. Audio thread.
     const float* pull(int count, int flags) {
         if (cycleStamp_ != environment_->cycleStamp() && !(flags & OutputNotNeeded)) {

@@ -190,4 +190,11 @@ TEST(FloatParameterSourceTest, SettledValueIsHeldAcrossBlocksOfAnyLengthUntilItM
 
     source.value().jumpTo(0.5f);
     EXPECT_EQ(block(32), std::vector<float>(32, 0.5f));
+
+    // A cycle that only the closing pass runs it (output not needed) drops the hold.
+    block(32);
+    source.addToClosingPass(wave::Producer::AfterFront);
+    env.advanceCycle();
+    env.process(32, 0);
+    EXPECT_EQ(block(32), std::vector<float>(32, 0.5f));
 }
