@@ -10,13 +10,19 @@ void DelayPanController::produceOutputs(std::array<SampleBuffer*, kOutputCount>&
     bool constant = !pan_ || pan_->isConstant();
     if (constant) {  // one pair of gains for the whole block, written once while it holds
         float p = pan ? pan[0] : 0.0f;
-        if (filled_ < count || p != filledPan_) {
-            std::fill(toFirst, toFirst + count, 1.0f - std::max(p, 0.0f));
-            std::fill(toSecond, toSecond + count, 1.0f + std::min(p, 0.0f));
-            filled_ = count;
+        // With a held pan the gains are held too, for blocks of any length.
+        bool held = !pan_ || pan_->isHeld();
+        int length = held ? environment().maxBlockLength() : count;
+        if (filled_ < length || p != filledPan_) {
+            std::fill(toFirst, toFirst + length, 1.0f - std::max(p, 0.0f));
+            std::fill(toSecond, toSecond + length, 1.0f + std::min(p, 0.0f));
+            filled_ = length;
             filledPan_ = p;
         }
-        for (int o = 0; o < kOutputCount; ++o) output(o).setOutputFlags(wave::ConstantBlock);
+        for (int o = 0; o < kOutputCount; ++o) {
+            output(o).setOutputFlags(wave::ConstantBlock);
+            if (held) output(o).holdOutput();
+        }
         return;
     }
     filled_ = 0;

@@ -9,7 +9,10 @@ public:
     DelayPanController(wave::Environment& environment, wave::Producer* pan)
         : wave::MultiProducer(environment), pan_(pan) {}
 
-    void setPan(wave::Producer* pan) { pan_ = pan; }
+    void setPan(wave::Producer* pan) {
+        pan_ = pan;
+        environment().noteChange();  // held gains no longer stand
+    }
     void produceOutputs(std::array<SampleBuffer*, kOutputCount>& buffers, int count, int flags) override;
 
 private:

@@ -66,9 +66,11 @@ void LevelPanTarget::VoiceController::produceOutputs(std::array<SampleBuffer*, k
     if (pan_->isConstant() && std::fabs(pan[0]) <= kFloatEpsilon) {
         // Centred: both channels carry the modulated level itself.
         level_->pull(count, flags);
+        bool held = pan_->isHeld() && level_->isHeld();
         for (int i = 0; i < kOutputCount; ++i) {
             current[std::size_t(i)] = level_->currentOutput();
             output(i).setOutputFlags(level_->outputFlags());
+            if (held) output(i).holdOutput();
         }
         return;
     }
@@ -80,6 +82,7 @@ void LevelPanTarget::VoiceController::produceOutputs(std::array<SampleBuffer*, k
             source.pull(count, flags);
             current[std::size_t(i)] = source.currentOutput();
             output(i).setOutputFlags(source.outputFlags());
+            if (pan_->isHeld() && source.isHeld()) output(i).holdOutput();
         }
         return;
     }

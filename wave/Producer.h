@@ -92,6 +92,8 @@ public:
     // environment notes a change: pulls answer it without producing. For nodes whose output follows
     // only from ramped values and modulation slots, both of which note their changes.
     void holdOutput() { heldEpoch_ = environment_->changeEpoch(); }
+    // Whether the current output is held; a node made only of held inputs may hold its own.
+    bool isHeld() const { return heldEpoch_ == environment_->changeEpoch(); }
 
 private:
     friend class Environment;

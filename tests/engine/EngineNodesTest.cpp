@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "AudioThreadGuard.h"
 #include "TestSignalSource.h"
@@ -9,6 +10,7 @@
 #include "engine/Mixer.h"
 #include "engine/Router.h"
 #include "engine/StaticMixer.h"
+#include "wave/FloatParameterSource.h"
 
 namespace {
 
@@ -174,6 +176,34 @@ TEST(DelayTimeController, TempoChangeRampsAndTempoZeroHolds) {
     controller.syncIndex = DelayTimeController::Free;
     run(env, controller, 1);
     EXPECT_EQ(controller.currentOutput(), time.currentOutput());
+}
+
+// A settled pan holds the gains for blocks of any length until it moves.
+TEST(DelayPanController, HeldGainsCoverEveryBlockLengthAndFollowThePan) {
+    wave::Environment env(32);
+    FloatParameterSource pan(env, 0.5f);
+    pan.setRange(-1.0f, 1.0f);
+    DelayPanController controller(env, &pan);
+    auto block = [&](int n) {
+        env.advanceCycle();
+        const float* toFirst = controller.output(0).pull(n, 0);
+        const float* toSecond = controller.output(1).pull(n, 0);
+        std::vector<float> out(toFirst, toFirst + n);
+        out.insert(out.end(), toSecond, toSecond + n);
+        env.process(n, 0);
+        return out;
+    };
+    auto gains = [](int n, float first, float second) {
+        std::vector<float> v(std::size_t(n), first);
+        v.insert(v.end(), std::size_t(n), second);
+        return v;
+    };
+    block(8);
+    EXPECT_EQ(block(32), gains(32, 0.5f, 1.0f));
+    EXPECT_TRUE(controller.output(0).isHeld());
+    pan.value().jumpTo(-1.0f);
+    EXPECT_EQ(block(32), gains(32, 1.0f, 0.0f));
+    EXPECT_EQ(block(5), gains(5, 1.0f, 0.0f));
 }
 
 TEST(DelayPanController, PanLaws) {

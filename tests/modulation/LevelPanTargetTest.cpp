@@ -61,6 +61,27 @@ TEST(LevelPanTargetTest, UnmodulatedPairsFollowTheirModeFormulas) {
     }
 }
 
+// Settled pairs hold their outputs; each later change of level or pan, centred or not, still arrives.
+TEST(LevelPanTargetTest, SettledPairsFollowEveryLaterChange) {
+    MatrixTestPlugin p;
+    Voices v(p, kDryLevel, kDryPan, LevelPanTarget::Balance);
+    struct Step {
+        float level, pan, first, second;
+    };
+    for (Step s : {Step{0.8f, 0.5f, 0.4f, 0.8f}, Step{0.8f, 0.0f, 0.8f, 0.8f}, Step{0.4f, 0.0f, 0.4f, 0.4f},
+                   Step{0.4f, -0.5f, 0.4f, 0.2f}, Step{0.6f, -0.5f, 0.6f, 0.3f}}) {
+        p.matrix().setTargetBaseValue(kDryLevel, s.level);
+        p.matrix().setTargetBaseValue(kDryPan, s.pan);
+        auto y = v.run();
+        for (int i = 0; i < MatrixTestPlugin::kBlock; ++i) {
+            ASSERT_NEAR(y[0][i], s.first, 1e-4f) << s.level << " " << s.pan;
+            ASSERT_NEAR(y[1][i], s.second, 1e-4f) << s.level << " " << s.pan;
+        }
+        EXPECT_TRUE(v.voices.output(0).isHeld());
+    }
+    EXPECT_TRUE(p.realTimeSafe());
+}
+
 TEST(LevelPanTargetTest, CentredPanPassesTheModulatedLevelThrough) {
     MatrixTestPlugin p;
     Voices v(p, kDryLevel, kDryPan, LevelPanTarget::Balance);
