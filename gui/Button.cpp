@@ -55,8 +55,22 @@ void Button::propertyChanged(AbstractProperty* property) {
         return;
     }
     if (property == &hitInset) return;
+    if (property == &textMargin) {
+        limitTextWidth();
+        invalidateAll();
+        return;
+    }
     RolloverValueControl::propertyChanged(property);
 }
+
+void Button::resized() {
+    RolloverValueControl::resized();
+    limitTextWidth();
+}
+
+// Set with the size and the margin, never while painting: painting runs on the render thread, where
+// a changed text would invalidate the window under the UI thread's feet.
+void Button::limitTextWidth() { text_->maximumWidth = std::max(1, width() - 2 * textMargin); }
 
 Rect Button::getLocalBounds() const {
     const int inset = hitInset;
@@ -190,7 +204,6 @@ void Button::paintForeground(Canvas& canvas, int state, int level) {
     const int opacity = fadedOpacity(textIdleOpacity, level);
     const bool image = labelImage && !labelImage->isEmpty();
     if (!image && text_->text.get().empty()) return;
-    if (!image) text_->maximumWidth = std::max(1, width() - 2 * textMargin);
     const int w = image ? labelImage->width() : text_->getWidth();
     const int h = image ? labelImage->height() : text_->getHeight();
     int x = (width() - w) / 2;

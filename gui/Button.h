@@ -73,9 +73,11 @@ public:
     // Draws the background unstretched at the image offset (a button showing part of a picture).
     bool freeLayout = false;
     Point imageOffset;
-    int textMargin = 6;
+    // Space kept free left and right of the text; the text is wrapped or cut to what remains.
+    Property<int> textMargin{this, 6};
 
     void propertyChanged(AbstractProperty* property) override;
+    void resized() override;
     void dragStateChanged(int state) override;
     Rect getLocalBounds() const override;
     void paintInState(Canvas& canvas, int state) override;
@@ -108,6 +110,7 @@ protected:
     static int fadedOpacity(int idle, int level) { return idle + (255 - idle) * level / 255; }
 
 private:
+    void limitTextWidth();
     void copyStyle(const Style& style);
     void textChanged(void*);
     void showMenu(PopupMenu& menu);
