@@ -34,7 +34,8 @@ public:
     const std::vector<Producer*>& resetList() const { return resetList_; }
     SampleBuffer& zeroBuffer() { return zeroBuffer_; }
     // Counts the changes after which a held output (Producer::holdOutput) may no longer stand: a
-    // ramped value retargeted, a modulation slot switched, a reset, a new sample rate.
+    // ramped value retargeted, a modulation slot switched, a node's input replaced, a reset, a new
+    // sample rate.
     unsigned long long changeEpoch() const { return changeEpoch_; }
     void noteChange() { ++changeEpoch_; }
 

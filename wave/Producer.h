@@ -90,7 +90,8 @@ public:
     void setOutputFlags(int flags) { outputFlags_ = flags; }
     // The output just published stands, for blocks of any length up to the maximum, until the
     // environment notes a change: pulls answer it without producing. For nodes whose output follows
-    // only from ramped values and modulation slots, both of which note their changes.
+    // only from ramped values, modulation slots and other held outputs, all of which note their
+    // changes.
     void holdOutput() { heldEpoch_ = environment_->changeEpoch(); }
     // Whether the current output is held; a node made only of held inputs may hold its own.
     bool isHeld() const { return heldEpoch_ == environment_->changeEpoch(); }
