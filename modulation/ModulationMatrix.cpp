@@ -79,10 +79,12 @@ ModulationMatrix::GlobalModulationProducer::GlobalModulationProducer(ModulationM
 
 void ModulationMatrix::GlobalModulationProducer::produce(SampleBuffer& output, int count, int flags) {
     TargetRecord& target = target_;
-    if (!(flags & wave::OutputNotNeeded) && target.steadyBlock(count)) {
-        // What the base producer would publish, without running it.
+    if (!(flags & wave::OutputNotNeeded) && target.steadyBlock(environment().maxBlockLength())) {
+        // What the base producer would publish, without running it, and the same until the base
+        // value moves or a slot starts or stops modulating the target.
         setCurrentOutput(&target.baseRamp.renderBuffer());
         setOutputFlags(wave::ConstantBlock);
+        holdOutput();
         return;
     }
     const float* acc = target.baseProducer.pull(count, flags);

@@ -103,6 +103,48 @@ TEST(ModulationMatrixTest, PerSampleLevelModulation) {
     EXPECT_TRUE(p.realTimeSafe());
 }
 
+// A settled slot level stands from block to block without being computed again; every later change
+// to it (its own parameter, a slot starting or stopping to modulate it) must still come through, in
+// blocks of any length. Each step is compared with a fresh matrix set up as the step leaves it.
+TEST(ModulationMatrixTest, ASettledSlotLevelFollowsEveryLaterChange) {
+    struct Step {
+        const char* name;
+        float level;        // slot 1's level parameter
+        bool levelSlot;     // slot 2 modulates slot 1's level
+        bool levelBypassed;
+    };
+    const Step steps[] = {
+        {"settled", 1.0f, false, false},
+        {"level moved", 0.5f, false, false},
+        {"level modulated", 0.5f, true, false},
+        {"modulation bypassed", 0.5f, true, true},
+        {"level moved back", 0.3f, true, true},
+        {"bypass lifted", 0.3f, true, false},
+    };
+    auto setUp = [](MatrixTestPlugin& m, const Step& s) {
+        m.source(kEF1).setConstant(0.1f);
+        m.source(kEG1).setConstant(0.5f);
+        if (m.slots->activeCount() == 0) m.connect(0, kEF1, kDelay1Time);
+        m.slot(0).level.setValue(s.level, 0);
+        if (s.levelSlot && m.slots->activeCount() < 2) m.connect(1, kEG1, slotLevel(0), 0.7f);
+        m.slot(1).bypass.setValue(s.levelBypassed ? 1.0f : 0.0f, 0);
+    };
+    MatrixTestPlugin p;
+    float previous = NAN;
+    for (const Step& s : steps) {
+        setUp(p, s);
+        // Short blocks first, then longer ones: a held block serves pulls of every length.
+        p.run(kDelay1Time, 9600, 5);
+        float y = p.run(kDelay1Time, 96, MatrixTestPlugin::kBlock)[MatrixTestPlugin::kBlock - 1];
+        MatrixTestPlugin fresh;
+        setUp(fresh, s);
+        EXPECT_FLOAT_EQ(y, fresh.settled(kDelay1Time)) << s.name;
+        EXPECT_NE(y, previous) << s.name << ": the change did not reach the target";
+        previous = y;
+    }
+    EXPECT_TRUE(p.realTimeSafe());
+}
+
 TEST(ModulationMatrixTest, InvertFlipsAndBypassSilencesASlot) {
     struct Case {
         bool inverted;
