@@ -73,7 +73,7 @@ done
 bench="$build/bench/lorimane-bench"
 local_run=""
 if [ -x "$bench" ]; then
-  local_run=$("$bench" --rate "$rate" --block "$block" --conserve 0 --conserve 2 --passes 5 \
+  local_run=$("$bench" --rate "$rate" --block "$block" --conserve 0 --conserve 2 --passes 21 --seconds 4 \
     --scenario bypassed --scenario heavy --scenario tail)
   echo
   echo "$local_run"
