@@ -32,8 +32,6 @@ DelayLine::DelayLine(wave::Environment& environment)
       timeSource_(environment, 0.0f, false),
       delayTime_(&timeSource_),
       ring_(environment.maxBlockLength() + kMaxDelaySamples),
-      ringLength_(environment.maxBlockLength() + kMaxDelaySamples),
-      maxDelay_(static_cast<float>(kMaxDelaySamples)),
       delayBuffer_(environment.maxBlockLength()),
       fade_(&fadeTable()) {
     timeSource_.setRange(0.0f, kMaxDelayMs);
@@ -43,12 +41,25 @@ DelayLine::DelayLine(wave::Environment& environment)
 }
 
 void DelayLine::propertyChanged(AbstractProperty*) {
-    // The internal source's range follows the time unit.
+    // The internal source's range follows the time unit, and so does the part of the ring in use.
     timeSource_.setRange(0.0f,
                          timeUnit.get() == Samples ? static_cast<float>(kMaxDelaySamples) : kMaxDelayMs);
+    if (ringLength_ != fittedRingLength()) reset();
+}
+
+int DelayLine::fittedRingLength() const {
+    int longest = kMaxDelaySamples;
+    if (timeUnit.get() == Milliseconds) {
+        double atRate = std::ceil(static_cast<double>(kMaxDelayMs) * environment().sampleRate() / 1000.0);
+        if (atRate >= 0.0 && atRate < longest) longest = static_cast<int>(atRate);
+    }
+    return environment().maxBlockLength() + longest;
 }
 
 void DelayLine::reset() {
+    // Resets follow every change of the sample rate.
+    ringLength_ = fittedRingLength();
+    maxDelay_ = static_cast<float>(ringLength_ - environment().maxBlockLength());
     writePosition_ = 0;
     readReference_ = 0;
     filled_ = 0;

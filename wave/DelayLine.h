@@ -16,7 +16,9 @@
 // time changes); Stretch reads at unit speed in 85 ms grains, each started at the current delay time
 // and cross-faded in over the previous one (the pitch never changes).
 //
-// Everything is allocated at construction; produce and reset neither allocate nor lock.
+// Everything is allocated at construction; produce and reset neither allocate nor lock. The ring is
+// allocated for the longest delay at the highest rate, but only the part the current rate needs is
+// written (5000 ms at 48 kHz take a quarter of it), so the rest never takes up memory.
 class DelayLine : public wave::Producer, public wave::Consumer, private PropertyOwner {
 public:
     enum ReadType : int { Tape = 0, Stretch = 1 };
@@ -45,7 +47,8 @@ public:
     explicit DelayLine(wave::Environment& environment);
 
     Property<int> timeUnit;             // TimeUnit: milliseconds (default) or samples; sets the
-                                        // internal source's range at once
+                                        // internal source's range at once; set-up only: where
+                                        // the ring in use changes length, the line restarts
     Property<bool> smoothDelayChanges;  // glide towards a new delay time; default on
     Property<ReadType> readType;        // read at every block; default Tape
 
@@ -65,6 +68,7 @@ public:
     // restarts the glide at the next target and the grains at the next Stretch read.
     void reset() override;
 
+    // The part of the ring in use: the longest delay the line can be asked for plus one block.
     int ringLength() const { return ringLength_; }
     int writePosition() const { return writePosition_; }
     int filled() const { return filled_; }
@@ -103,6 +107,7 @@ private:
         float d = delay > 0.0f ? delay : 0.0f;
         return d < maxDelay_ ? d : maxDelay_;
     }
+    int fittedRingLength() const;
     int wrap(int index) const { return index >= ringLength_ ? index - ringLength_ : index; }
     // Whether delays between nearest and farthest samples (interpolation neighbours included) read
     // only from the silence written last, so that the block is silent without reading it.
@@ -117,8 +122,8 @@ private:
     bool writing_ = false;  // the write is pulling the input, which may lead back here (feedback)
 
     SampleBuffer ring_;
-    int ringLength_;
-    float maxDelay_;            // longest delay in samples the ring can serve
+    int ringLength_ = 0;
+    float maxDelay_ = 0.0f;     // longest delay in samples the ring can serve
     SampleBuffer delayBuffer_;  // delay of each sample of the current block, in samples
     int writePosition_ = 0;
     int readReference_ = 0;  // the write position at the start of the current block

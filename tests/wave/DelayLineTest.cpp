@@ -337,6 +337,37 @@ TEST(DelayLine, ClosingPassWritesFeedbackLoop) {
     }
 }
 
+// The part of the ring in use follows the sample rate, changed on the audio thread without
+// allocating: at each rate the longest delay, 5000 ms, is read back exactly, with either reading,
+// and after a change to a higher rate as after a change to a lower one. A delay given in samples
+// keeps the whole ring.
+TEST(DelayLine, TheRingInUseFollowsTheRate) {
+    for (DelayLine::ReadType type : {DelayLine::Tape, DelayLine::Stretch}) {
+        SCOPED_TRACE(::testing::Message() << "type " << type);
+        Rig rig(48000.0f, ramp);
+        rig.delay.readType = type;
+        rig.delay.delayTimeSource().value().jumpTo(5000.0f);
+        for (float rate : {44100.0f, 192000.0f, 96000.0f}) {
+            SCOPED_TRACE(::testing::Message() << rate << " Hz");
+            {
+                AudioThreadGuard guard;
+                rig.env.setSampleRate(rate);  // hides what the ring held
+                EXPECT_EQ(guard.allocations(), 0);
+            }
+            long longest = std::lround(rate * 5.0f);
+            EXPECT_EQ(rig.delay.ringLength(), kBlock + longest);
+            long start = rig.input.position();
+            long n = longest + 3000;
+            std::vector<float> out = rig.run(n, {kBlock, 77});
+            for (long i = 0; i < longest; ++i) ASSERT_EQ(out[i], 0.0f) << i;
+            for (long i = longest; i < n; ++i) ASSERT_FLOAT_EQ(out[i], ramp(start + i - longest)) << i;
+        }
+    }
+    Rig samples(48000.0f, ramp);
+    samples.delay.timeUnit = DelayLine::Samples;
+    EXPECT_EQ(samples.delay.ringLength(), kBlock + DelayLine::kMaxDelaySamples);
+}
+
 // Delays the ring cannot hold (5000 ms at 384 kHz) are held at its limit of 960000 samples; delays
 // that are not numbers read as no delay. Nothing is read outside the ring.
 TEST(DelayLine, DelaysBeyondTheRingAreLimited) {
