@@ -15,10 +15,13 @@
 // after the tail has died away, which should cost little.
 //
 // --instance prints, per sample rate, what one instance costs: heap memory taken by its
-// construction, construction time, the time to restore a saved state (the heavy scenario, through
-// the host's chunk restore) and the worst block of the second in which that preset takes effect,
-// against the worst block once it runs steadily (medians of five trials, blocks of 128).
+// construction, the memory it occupies once it has run longer than its longest delay (the delay
+// rings are allocated for the highest rate, but a lower rate writes only part of them, and memory
+// never written is never taken), construction time, the time to restore a saved state (the heavy
+// scenario, through the host's chunk restore) and the worst block of the second in which that preset
+// takes effect, against the worst block once it runs steadily (medians of five trials, blocks of 128).
 #include <malloc.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -242,13 +245,27 @@ size_t heapInUse() {
     return m.uordblks + m.hblkhd;
 }
 
+// The process's resident memory in bytes (0 where the system does not tell).
+size_t residentBytes() {
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return static_cast<size_t>(resident) * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+}
+
 // What one instance costs beside its processing: memory, construction, a preset load.
 int measureInstances(AaxTestHost& host, const std::vector<double>& rates) {
+    // Large blocks always mapped afresh and unmapped when freed (the allocator would otherwise raise
+    // its threshold and recycle memory other instances left resident), so that what an instance
+    // occupies shows in the process's resident memory.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     const std::vector<Scenario> list = scenarios();
     const Scenario& heavy =
         *std::find_if(list.begin(), list.end(), [](const Scenario& s) { return s.name == "heavy"; });
-    std::printf("%7s %10s %16s %12s %18s %18s %8s\n", "rate", "memory MB", "construction ms", "restore ms",
-                "steady worst us", "worst after load", "ratio");
+    std::printf("%7s %10s %12s %16s %12s %18s %18s %8s\n", "rate", "memory MB", "resident MB", "construction ms",
+                "restore ms", "steady worst us", "worst after load", "ratio");
     for (double rate : rates) {
         std::string error;
         auto source = makeInstance(host, heavy, static_cast<float>(rate), error);
@@ -262,11 +279,20 @@ int measureInstances(AaxTestHost& host, const std::vector<double>& rates) {
             std::fprintf(stderr, "lorimane-bench: the heavy setting cannot be saved\n");
             return 2;
         }
-        // Memory: what the heap holds more after one construction. Time: the median of five.
+        // Memory: what the heap holds more after one construction, and what the process occupies
+        // more once that instance has run long enough to fill every delay ring to its end, at the
+        // lowest rate (22 s). Time: the median of five.
+        const int block = 128;
+        constexpr int kFillSeconds = 25;
+        std::vector<std::vector<float>> input = makeInput(rate, 1.0);
+        size_t frames = input[0].size();
+        std::vector<float> outL(block), outR(block);
+        float* outs[2] = {outL.data(), outR.data()};
         size_t before = heapInUse();
+        size_t residentBefore = residentBytes();
         std::unique_ptr<AaxTestHost::Instance> instance;
         std::vector<double> constructions;
-        double memoryMb = 0;
+        double memoryMb = 0, residentMb = 0;
         for (int k = 0; k < 5; ++k) {
             instance.reset();
             auto begin = std::chrono::steady_clock::now();
@@ -277,18 +303,22 @@ int measureInstances(AaxTestHost& host, const std::vector<double>& rates) {
                 std::fprintf(stderr, "lorimane-bench: %s\n", error.c_str());
                 return 2;
             }
-            if (k == 0)
+            if (k == 0) {
                 memoryMb =
                     (static_cast<double>(heapInUse()) - static_cast<double>(before)) / (1024.0 * 1024.0);
+                for (int second = 0; second < kFillSeconds; ++second)
+                    for (size_t pos = 0; pos + block <= frames; pos += block) {
+                        const float* ins[3] = {input[0].data() + pos, input[1].data() + pos,
+                                               input[2].data() + pos};
+                        instance->render(ins, outs, block);
+                    }
+                residentMb = (static_cast<double>(residentBytes()) - static_cast<double>(residentBefore)) /
+                             (1024.0 * 1024.0);
+            }
         }
         double constructionMs = median(constructions);
 
         // Steady blocks of the default setting, then the heavy preset restored between two blocks.
-        const int block = 128;
-        std::vector<std::vector<float>> input = makeInput(rate, 1.0);
-        std::vector<float> outL(block), outR(block);
-        float* outs[2] = {outL.data(), outR.data()};
-        size_t frames = input[0].size();
         auto renderAll = [&]() {
             double worst = 0;
             for (size_t pos = 0; pos + block <= frames; pos += block) {
@@ -323,7 +353,8 @@ int measureInstances(AaxTestHost& host, const std::vector<double>& rates) {
             steadyWorsts.push_back(renderAll());
         }
         double loadWorst = median(loadWorsts), steadyWorst = median(steadyWorsts);
-        std::printf("%7.0f %10.2f %16.2f %12.2f %18.1f %18.1f %8.2f\n", rate, memoryMb, constructionMs,
+        std::printf("%7.0f %10.2f %12.2f %16.2f %12.2f %18.1f %18.1f %8.2f\n", rate, memoryMb, residentMb,
+                    constructionMs,
                     median(restores), steadyWorst / 1000, loadWorst / 1000, loadWorst / steadyWorst);
         std::fflush(stdout);
     }
