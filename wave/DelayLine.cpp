@@ -31,7 +31,8 @@ DelayLine::DelayLine(wave::Environment& environment)
       readType(nullptr, Tape),
       timeSource_(environment, 0.0f, false),
       delayTime_(&timeSource_),
-      ring_(environment.maxBlockLength() + kMaxDelaySamples),
+      ringMemory_(sizeof(float) * static_cast<size_t>(environment.maxBlockLength() + kMaxDelaySamples)),
+      ring_(static_cast<float*>(ringMemory_.data())),
       delayBuffer_(environment.maxBlockLength()),
       fade_(&fadeTable()) {
     timeSource_.setRange(0.0f, kMaxDelayMs);
@@ -95,7 +96,7 @@ void DelayLine::write(int count, int flags) {
     writing_ = true;
     const float* in = wave::Producer::pull(input_, count, flags & inputFlagMask_ & ~wave::ClosingPass);
     writing_ = false;
-    float* ring = ring_.samples();
+    float* ring = ring_;
     int first = std::min(count, ringLength_ - writePosition_);
     if (in) {
         std::memcpy(ring + writePosition_, in, sizeof(float) * first);
@@ -202,7 +203,7 @@ void DelayLine::copyBlock(float* out, int count, int start) const {
     // At most two runs, each copied up to the filled count and zero beyond it.
     auto run = [this](float* dst, int from, int n) {
         int written = std::clamp(filled_ - from, 0, n);
-        if (written > 0) std::memcpy(dst, ring_.samples() + from, sizeof(float) * written);
+        if (written > 0) std::memcpy(dst, ring_ + from, sizeof(float) * written);
         if (written < n) std::memset(dst + written, 0, sizeof(float) * (n - written));
     };
     int first = std::min(count, ringLength_ - start);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/Property.h"
+#include "platform/LazyMemory.h"
 #include "wave/FloatParameterSource.h"
 #include "wave/FunctionTable.h"
 #include "wave/Producer.h"
@@ -18,7 +19,7 @@
 //
 // Everything is allocated at construction; produce and reset neither allocate nor lock. The ring is
 // allocated for the longest delay at the highest rate, but only the part the current rate needs is
-// written (5000 ms at 48 kHz take a quarter of it), so the rest never takes up memory.
+// written (5000 ms at 48 kHz take a quarter of it), and memory never written is never taken.
 class DelayLine : public wave::Producer, public wave::Consumer, private PropertyOwner {
 public:
     enum ReadType : int { Tape = 0, Stretch = 1 };
@@ -77,7 +78,7 @@ public:
     ReadPath lastReadPath() const { return lastReadPath_; }
     // The ring as stored, read-only: samples 0 .. filled() - 1 of ringLength() hold what was written
     // since the last reset. For checks and displays between processing calls.
-    const float* ringSamples() const { return ring_.samples(); }
+    const float* ringSamples() const { return ring_; }
 
 private:
     void propertyChanged(AbstractProperty* property) override;
@@ -121,7 +122,8 @@ private:
     int writeMode_ = Deferred;
     bool writing_ = false;  // the write is pulling the input, which may lead back here (feedback)
 
-    SampleBuffer ring_;
+    LazyMemory ringMemory_;
+    float* ring_;
     int ringLength_ = 0;
     float maxDelay_ = 0.0f;     // longest delay in samples the ring can serve
     SampleBuffer delayBuffer_;  // delay of each sample of the current block, in samples

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <functional>
@@ -366,6 +368,25 @@ TEST(DelayLine, TheRingInUseFollowsTheRate) {
     Rig samples(48000.0f, ramp);
     samples.delay.timeUnit = DelayLine::Samples;
     EXPECT_EQ(samples.delay.ringLength(), kBlock + DelayLine::kMaxDelaySamples);
+}
+
+// Memory the ring never writes is never taken: once the line has run for longer than its longest
+// delay at 48 kHz, every page of the part in use is resident and none of the rest.
+TEST(DelayLine, OnlyThePartOfTheRingInUseTakesMemory) {
+    Rig rig(48000.0f, ramp);
+    rig.delay.delayTimeSource().value().jumpTo(5000.0f);
+    rig.run(rig.delay.ringLength() + kBlock);
+    const long page = sysconf(_SC_PAGESIZE);
+    auto* start = const_cast<float*>(rig.delay.ringSamples());
+    long pages =
+        (static_cast<long>(sizeof(float)) * (kBlock + DelayLine::kMaxDelaySamples) + page - 1) / page;
+    long used = (static_cast<long>(sizeof(float)) * rig.delay.ringLength() + page - 1) / page;
+    std::vector<unsigned char> resident(static_cast<size_t>(pages));
+    ASSERT_EQ(mincore(start, static_cast<size_t>(pages * page), resident.data()), 0);
+    long residentUsed = 0, residentRest = 0;
+    for (long i = 0; i < pages; ++i) (i < used ? residentUsed : residentRest) += resident[i] & 1;
+    EXPECT_EQ(residentUsed, used);
+    EXPECT_EQ(residentRest, 0);
 }
 
 // Delays the ring cannot hold (5000 ms at 384 kHz) are held at its limit of 960000 samples; delays
