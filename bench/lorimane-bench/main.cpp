@@ -15,11 +15,12 @@
 // after the tail has died away, which should cost little.
 //
 // --instance prints, per sample rate, what one instance costs: heap memory taken by its
-// construction, the memory it occupies once it has run longer than its longest delay (the delay
-// rings are allocated for the highest rate, but a lower rate writes only part of them, and memory
-// never written is never taken), construction time, the time to restore a saved state (the heavy
-// scenario, through the host's chunk restore) and the worst block of the second in which that preset
-// takes effect, against the worst block once it runs steadily (medians of five trials, blocks of 128).
+// construction (the delay rings are mapped apart from the heap), the memory it occupies once it has
+// run longer than its longest delay (the rings are mapped for the highest rate, but a lower rate
+// writes only part of them, and memory never written is never taken), construction time, the time
+// to restore a saved state (the heavy scenario, through the host's chunk restore) and the worst
+// block of the second in which that preset takes effect, against the worst block once it runs
+// steadily (medians of five trials, blocks of 128).
 #include <malloc.h>
 #include <unistd.h>
 
@@ -264,8 +265,8 @@ int measureInstances(AaxTestHost& host, const std::vector<double>& rates) {
     const std::vector<Scenario> list = scenarios();
     const Scenario& heavy =
         *std::find_if(list.begin(), list.end(), [](const Scenario& s) { return s.name == "heavy"; });
-    std::printf("%7s %10s %12s %16s %12s %18s %18s %8s\n", "rate", "memory MB", "resident MB", "construction ms",
-                "restore ms", "steady worst us", "worst after load", "ratio");
+    std::printf("%7s %10s %12s %16s %12s %18s %18s %8s\n", "rate", "heap MB", "resident MB",
+                "construction ms", "restore ms", "steady worst us", "worst after load", "ratio");
     for (double rate : rates) {
         std::string error;
         auto source = makeInstance(host, heavy, static_cast<float>(rate), error);
@@ -354,8 +355,8 @@ int measureInstances(AaxTestHost& host, const std::vector<double>& rates) {
         }
         double loadWorst = median(loadWorsts), steadyWorst = median(steadyWorsts);
         std::printf("%7.0f %10.2f %12.2f %16.2f %12.2f %18.1f %18.1f %8.2f\n", rate, memoryMb, residentMb,
-                    constructionMs,
-                    median(restores), steadyWorst / 1000, loadWorst / 1000, loadWorst / steadyWorst);
+                    constructionMs, median(restores), steadyWorst / 1000, loadWorst / 1000,
+                    loadWorst / steadyWorst);
         std::fflush(stdout);
     }
     return 0;

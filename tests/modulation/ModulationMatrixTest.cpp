@@ -109,17 +109,14 @@ TEST(ModulationMatrixTest, PerSampleLevelModulation) {
 TEST(ModulationMatrixTest, ASettledSlotLevelFollowsEveryLaterChange) {
     struct Step {
         const char* name;
-        float level;        // slot 1's level parameter
-        bool levelSlot;     // slot 2 modulates slot 1's level
+        float level;     // slot 1's level parameter
+        bool levelSlot;  // slot 2 modulates slot 1's level
         bool levelBypassed;
     };
     const Step steps[] = {
-        {"settled", 1.0f, false, false},
-        {"level moved", 0.5f, false, false},
-        {"level modulated", 0.5f, true, false},
-        {"modulation bypassed", 0.5f, true, true},
-        {"level moved back", 0.3f, true, true},
-        {"bypass lifted", 0.3f, true, false},
+        {"settled", 1.0f, false, false},        {"level moved", 0.5f, false, false},
+        {"level modulated", 0.5f, true, false}, {"modulation bypassed", 0.5f, true, true},
+        {"level moved back", 0.3f, true, true}, {"bypass lifted", 0.3f, true, false},
     };
     auto setUp = [](MatrixTestPlugin& m, const Step& s) {
         m.source(kEF1).setConstant(0.1f);
