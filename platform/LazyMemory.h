@@ -12,6 +12,10 @@ public:
     LazyMemory(const LazyMemory&) = delete;
     LazyMemory& operator=(const LazyMemory&) = delete;
 
+    // Backs the first bytes now, keeping what they hold, so that later writes there never wait for
+    // the system to provide memory; pages already backed cost one store each.
+    void back(std::size_t bytes);
+
     // Page aligned.
     void* data() const { return data_; }
     std::size_t size() const { return size_; }
@@ -19,4 +23,5 @@ public:
 private:
     void* data_ = nullptr;
     std::size_t size_ = 0;
+    std::size_t page_;
 };

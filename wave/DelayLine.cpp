@@ -61,6 +61,9 @@ void DelayLine::reset() {
     // Resets follow every change of the sample rate.
     ringLength_ = fittedRingLength();
     maxDelay_ = static_cast<float>(ringLength_ - environment().maxBlockLength());
+    // The part in use is backed here, where the rate is set (on the audio thread only when the rate
+    // changes while processing), not page by page as the write head first reaches it.
+    ringMemory_.back(sizeof(float) * static_cast<size_t>(ringLength_));
     writePosition_ = 0;
     readReference_ = 0;
     filled_ = 0;

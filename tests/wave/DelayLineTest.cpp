@@ -370,23 +370,29 @@ TEST(DelayLine, TheRingInUseFollowsTheRate) {
     EXPECT_EQ(samples.delay.ringLength(), kBlock + DelayLine::kMaxDelaySamples);
 }
 
-// Memory the ring never writes is never taken: once the line has run for longer than its longest
-// delay at 48 kHz, every page of the part in use is resident and none of the rest.
+// The part of the ring in use is backed by memory from the start, so that the audio thread's writes
+// never wait for the system to provide it, and the rest never is: at 48 kHz, before and after the
+// line has run for longer than its longest delay.
 TEST(DelayLine, OnlyThePartOfTheRingInUseTakesMemory) {
     Rig rig(48000.0f, ramp);
     rig.delay.delayTimeSource().value().jumpTo(5000.0f);
-    rig.run(rig.delay.ringLength() + kBlock);
     const long page = sysconf(_SC_PAGESIZE);
-    auto* start = const_cast<float*>(rig.delay.ringSamples());
-    long pages =
-        (static_cast<long>(sizeof(float)) * (kBlock + DelayLine::kMaxDelaySamples) + page - 1) / page;
-    long used = (static_cast<long>(sizeof(float)) * rig.delay.ringLength() + page - 1) / page;
-    std::vector<unsigned char> resident(static_cast<size_t>(pages));
-    ASSERT_EQ(mincore(start, static_cast<size_t>(pages * page), resident.data()), 0);
-    long residentUsed = 0, residentRest = 0;
-    for (long i = 0; i < pages; ++i) (i < used ? residentUsed : residentRest) += resident[i] & 1;
-    EXPECT_EQ(residentUsed, used);
-    EXPECT_EQ(residentRest, 0);
+    const long bytes = static_cast<long>(sizeof(float)) * (kBlock + DelayLine::kMaxDelaySamples);
+    const long pages = (bytes + page - 1) / page;
+    const long used = (static_cast<long>(sizeof(float)) * rig.delay.ringLength() + page - 1) / page;
+    auto expectBacked = [&](const char* when) {
+        std::vector<unsigned char> resident(static_cast<size_t>(pages));
+        ASSERT_EQ(
+            mincore(const_cast<float*>(rig.delay.ringSamples()), static_cast<size_t>(bytes), resident.data()),
+            0);
+        long residentUsed = 0, residentRest = 0;
+        for (long i = 0; i < pages; ++i) (i < used ? residentUsed : residentRest) += resident[i] & 1;
+        EXPECT_EQ(residentUsed, used) << when;
+        EXPECT_EQ(residentRest, 0) << when;
+    };
+    expectBacked("constructed");
+    rig.run(rig.delay.ringLength() + kBlock);
+    expectBacked("after a run through the whole ring");
 }
 
 // Delays the ring cannot hold (5000 ms at 384 kHz) are held at its limit of 960000 samples; delays
