@@ -18,8 +18,8 @@
 // and cross-faded in over the previous one (the pitch never changes).
 //
 // Everything is allocated at construction; produce and reset neither allocate nor lock. The ring is
-// allocated for the longest delay at the highest rate, but only the part the current rate needs is
-// written (5000 ms at 48 kHz take a quarter of it), and memory never written is never taken.
+// mapped for the longest delay at the highest rate, but only the part the current rate needs (5000
+// ms at 48 kHz take a quarter of it) is backed by memory and written.
 class DelayLine : public wave::Producer, public wave::Consumer, private PropertyOwner {
 public:
     enum ReadType : int { Tape = 0, Stretch = 1 };

@@ -16,11 +16,10 @@
 //
 // --instance prints, per sample rate, what one instance costs: heap memory taken by its
 // construction (the delay rings are mapped apart from the heap), the memory it occupies once it has
-// run longer than its longest delay (the rings are mapped for the highest rate, but a lower rate
-// writes only part of them, and memory never written is never taken), construction time, the time
-// to restore a saved state (the heavy scenario, through the host's chunk restore) and the worst
-// block of the second in which that preset takes effect, against the worst block once it runs
-// steadily (medians of five trials, blocks of 128).
+// run longer than its longest delay (the rings are mapped for the highest rate but backed only as
+// far as the current rate needs), construction time, the time to restore a saved state (the heavy
+// scenario, through the host's chunk restore) and the worst block of the second in which that preset
+// takes effect, against the worst block once it runs steadily (medians of five trials, blocks of 128).
 #include <malloc.h>
 #include <unistd.h>
 
@@ -281,10 +280,9 @@ int measureInstances(AaxTestHost& host, const std::vector<double>& rates) {
             return 2;
         }
         // Memory: what the heap holds more after one construction, and what the process occupies
-        // more once that instance has run long enough to fill every delay ring to its end, at the
-        // lowest rate (22 s). Time: the median of five.
+        // more once that instance has run for longer than its longest delay. Time: the median of five.
         const int block = 128;
-        constexpr int kFillSeconds = 25;
+        constexpr int kFillSeconds = 6;
         std::vector<std::vector<float>> input = makeInput(rate, 1.0);
         size_t frames = input[0].size();
         std::vector<float> outL(block), outR(block);
