@@ -27,6 +27,7 @@
 #include "tools/lorimane-render/DemoPhrase.h"
 #include "tools/lorimane-render/FileIdentity.h"
 #include "tools/lorimane-render/OutputFile.h"
+#include "tools/lorimane-render/TerminalText.h"
 #include "tools/lorimane-render/WaveformPlot.h"
 
 namespace {
@@ -499,7 +500,7 @@ int renderBatch(const RenderOptions& o, std::ostream& out, std::ostream& err, bo
             reportWritten(batchOutput(o, o.inputs[i]), outcomes[i].result, out, err);
         } else {
             ++failed;
-            err << "lorimane-render: " << o.inputs[i] << ": " << outcomes[i].message << "\n";
+            err << "lorimane-render: " << terminalText(o.inputs[i] + ": " + outcomes[i].message) << "\n";
         }
     }
     if (failed) err << "lorimane-render: " << failed << " of " << count << " inputs failed\n";
@@ -511,7 +512,7 @@ int renderBatch(const RenderOptions& o, std::ostream& out, std::ostream& err, bo
 int renderCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                   bool progressToTerminal) {
     Refuse refuse = [&](const std::string& message) {
-        err << "lorimane-render: " << message << "\n";
+        err << "lorimane-render: " << terminalText(message) << "\n";
         return 2;
     };
     RenderOptions o;
