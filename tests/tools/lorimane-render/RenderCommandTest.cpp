@@ -84,7 +84,11 @@ TEST_F(RenderCommandTest, RefusesBadRequestsWithOneLineAndWritesNothing) {
     std::string error;
     ASSERT_TRUE(writeAudioFile(path("in.wav"), stereo, error));
     std::ofstream(path("garbage.wav")) << "not audio";
+    // Bytes that would retitle and clear a terminal if a message quoted them.
+    std::ofstream(path("escape.bxp")) << "\x1b]0;owned\x07\x1b[2J\n\x9b"
+                                         "31m\xff";
     const std::vector<std::vector<std::string>> cases = {
+        {"--preset", path("escape.bxp"), path("x.wav")},
         {"--frobnicate", path("x.wav")},
         {},
         {path("in.wav"), path("x.wav"), path("y.wav")},
@@ -107,6 +111,9 @@ TEST_F(RenderCommandTest, RefusesBadRequestsWithOneLineAndWritesNothing) {
         std::string message = err.str();
         EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << joined << message;
         EXPECT_EQ(message.rfind("lorimane-render: ", 0), 0u) << message;
+        EXPECT_TRUE(std::all_of(message.begin(), message.end() - 1, [](char c) {
+            return static_cast<unsigned char>(c) >= 0x20 && c != 0x7F;
+        })) << message;
         EXPECT_FALSE(fs::exists(path("x.wav"))) << joined;
         EXPECT_FALSE(fs::exists(path("x.wav.part"))) << joined;
     }
