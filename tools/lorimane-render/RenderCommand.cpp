@@ -51,6 +51,16 @@ std::unique_ptr<GenericPlugin> makeRenderPlugin() {
     return makeProductPlugin();
 }
 
+namespace {
+std::atomic<bool> interrupted{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
+const char* const kInterrupted = "interrupted; nothing was written";
+}  // namespace
+
+void interruptRender() {
+    interrupted.store(true, std::memory_order_relaxed);
+}
+
 AbstractPluginParameter* findParameter(GenericPlugin& plugin, const std::string& name) {
     AbstractPluginParameter* caseless = nullptr;
     for (int i = 0; i < plugin.getParameterCount(); ++i) {
@@ -165,11 +175,12 @@ void listParameters(GenericPlugin& plugin, std::ostream& out) {
 }
 
 BlockRenderer::BlockRenderer(GenericPlugin& plugin, AudioSource& input, AudioSource* sideChain,
-                             size_t totalFrames, int blockLength, double tempo, size_t stretchFrames)
+                             size_t tailFrames, int blockLength, double tempo, size_t stretchFrames)
     : plugin_(plugin),
       input_(input),
       sideChain_(sideChain),
-      total_(totalFrames),
+      tail_(tailFrames),
+      total_(input.frames() + tailFrames),
       block_(std::max(1, blockLength)),
       tempo_(tempo),
       rate_(input.sampleRate()) {
@@ -184,9 +195,12 @@ BlockRenderer::BlockRenderer(GenericPlugin& plugin, AudioSource& input, AudioSou
 bool BlockRenderer::renderNext() {
     frames_ = 0;
     if (position_ >= total_ || !error_.empty()) return false;
-    const size_t n = std::min(stretch_, total_ - position_);
+    size_t n = std::min(stretch_, total_ - position_);
     // Main channels first, then the side chain (silent without one).
     if (!input_.read(in_[0], in_[1], n, error_)) return false;
+    total_ = std::max(position_, input_.frames() + tail_);  // an input may end early, never late
+    n = std::min(n, total_ - position_);
+    if (n == 0) return false;
     if (sideChain_ && !sideChain_->read(in_[2], in_[3], n, error_)) return false;
     for (size_t done = 0; done < n;) {
         int length = static_cast<int>(std::min<size_t>(block_, n - done));
@@ -323,9 +337,9 @@ struct Rendered {
     bool clipped = false;
 };
 
-// The frames a render writes: the input and the tail after it.
-size_t renderedFrames(const RenderOptions& o, const AudioSource& input) {
-    return input.frames() + static_cast<size_t>(std::llround(o.tail * input.sampleRate()));
+// The frames of silence rendered after the input.
+size_t tailFrames(const RenderOptions& o, const AudioSource& input) {
+    return static_cast<size_t>(std::llround(o.tail * input.sampleRate()));
 }
 
 // Renders the input (or the demo phrase) through the plug-in into the writer, and the plot when
@@ -334,13 +348,16 @@ size_t renderedFrames(const RenderOptions& o, const AudioSource& input) {
 bool renderStream(GenericPlugin& plugin, const RenderOptions& o, AudioSource& input, AudioSource* sideChain,
                   AudioFileWriter& writer, WaveformPlot* plot, const std::function<void(double)>& progress,
                   Rendered& rendered, std::string& error) {
-    const size_t total = renderedFrames(o, input);
     plugin.setSampleRate(static_cast<float>(input.sampleRate()));
     plugin.reset();  // the settings take effect at once, without ramps
     if (!writer.open(2, input.sampleRate(), o.bits, error)) return false;
-    BlockRenderer renderer(plugin, input, sideChain, total, o.block, o.tempo);
+    BlockRenderer renderer(plugin, input, sideChain, tailFrames(o, input), o.block, o.tempo);
     float peak = 0.0f;
     while (renderer.renderNext()) {
+        if (interrupted.load(std::memory_order_relaxed)) {
+            error = kInterrupted;
+            return false;
+        }
         const size_t n = renderer.frames();
         for (size_t c = 0; c < 2; ++c)
             for (size_t i = 0; i < n; ++i) peak = std::max(peak, std::fabs(renderer.output()[c][i]));
@@ -356,7 +373,7 @@ bool renderStream(GenericPlugin& plugin, const RenderOptions& o, AudioSource& in
         return false;
     }
     if (!writer.finish(error)) return false;
-    rendered = {total, input.sampleRate(), peak, writer.clipped()};
+    rendered = {renderer.totalFrames(), input.sampleRate(), peak, writer.clipped()};
     return true;
 }
 
@@ -494,6 +511,10 @@ int renderBatch(const RenderOptions& o, std::ostream& out, std::ostream& err, bo
     for (std::thread& t : threads) t.join();
     if (progressToTerminal && shown >= 0) err << "\r                                  \r";
 
+    if (interrupted) {
+        err << "lorimane-render: " << kInterrupted << " for the inputs not done\n";
+        return kInterruptedStatus;
+    }
     size_t failed = 0;
     for (size_t i = 0; i < count; ++i) {
         if (outcomes[i].ok) {
@@ -515,6 +536,7 @@ int renderCommand(const std::vector<std::string>& args, std::ostream& out, std::
         err << "lorimane-render: " << terminalText(message) << "\n";
         return 2;
     };
+    interrupted = false;
     RenderOptions o;
     std::string error;
     if (!parseRenderOptions(args, o, error)) return refuse(error);
@@ -566,7 +588,7 @@ int renderCommand(const std::vector<std::string>& args, std::ostream& out, std::
     } else {
         return refuse(error);
     }
-    const size_t total = renderedFrames(o, *input);
+    const size_t total = input->frames() + tailFrames(o, *input);
     bool showProgress = progressToTerminal && total > input->sampleRate();
     int shown = -1;
     std::unique_ptr<WaveformPlot> plot;
@@ -584,7 +606,10 @@ int renderCommand(const std::vector<std::string>& args, std::ostream& out, std::
         },
         result, error);
     if (showProgress) err << "\r              \r";
-    if (!rendered) return refuse(error);
+    if (!rendered) return interrupted ? (refuse(error), kInterruptedStatus) : refuse(error);
+    // The plot was laid out for the length the input gave before it was read.
+    if (plot && result.frames != total)
+        return refuse("--plot: '" + o.input + "' ended before the length it gave; render it without --plot");
 
     // Every file is complete under a temporary name before any of them replaces what was there.
     OutputFile plotFile(o.plot);

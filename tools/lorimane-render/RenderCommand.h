@@ -56,7 +56,9 @@ void listParameters(GenericPlugin& plugin, std::ostream& out);
 // the sources have read their first stretch (memory sources never do).
 class BlockRenderer {
 public:
-    BlockRenderer(GenericPlugin& plugin, AudioSource& input, AudioSource* sideChain, size_t totalFrames,
+    // Renders the input and `tailFrames` after its end. Where the input ends before the length it
+    // gave (a stream whose header did not know, a cut file), the tail follows its real end.
+    BlockRenderer(GenericPlugin& plugin, AudioSource& input, AudioSource* sideChain, size_t tailFrames,
                   int blockLength, double tempo, size_t stretchFrames = 8192);
     // Renders the next stretch; false when every frame is done or a source failed (see error()).
     bool renderNext();
@@ -66,11 +68,14 @@ public:
     const float* const* output() const { return out_; }
     double progress() const { return total_ ? static_cast<double>(position_) / total_ : 1.0; }
     const std::string& error() const { return error_; }
+    // The frames rendered when done: the input's and the tail's.
+    size_t totalFrames() const { return total_; }
 
 private:
     GenericPlugin& plugin_;
     AudioSource& input_;
     AudioSource* sideChain_;
+    size_t tail_;
     size_t total_;
     size_t position_ = 0;
     size_t frames_ = 0;
@@ -93,6 +98,11 @@ void listPresets(std::ostream& out);
 
 // Makes the plug-in the renderer drives.
 std::unique_ptr<GenericPlugin> makeRenderPlugin();
+
+// Asks a running render to stop: it ends at the next stretch, removes its temporary files and
+// answers kInterruptedStatus, leaving every output as it was. [any; async-signal-safe]
+void interruptRender();
+constexpr int kInterruptedStatus = 130;
 
 // The whole program; answers the exit status.
 int renderCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,

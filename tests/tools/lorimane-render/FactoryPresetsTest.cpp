@@ -66,7 +66,7 @@ void play(GenericPlugin& plugin, const AudioBuffer& phrase, const AudioBuffer& t
     plugin.reset();
     AudioBufferSource phraseSource(phrase), ticksSource(ticks);
     // One block a stretch, so that the note ends between two blocks.
-    BlockRenderer renderer(plugin, phraseSource, &ticksSource, total, 480, 120.0, 480);
+    BlockRenderer renderer(plugin, phraseSource, &ticksSource, total - phraseEnd, 480, 120.0, 480);
     AudioBuffer out;
     out.channels.resize(2);
     size_t position = 0, lastLoud = 0;

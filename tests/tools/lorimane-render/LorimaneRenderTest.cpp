@@ -125,7 +125,7 @@ TEST_F(LorimaneRenderTest, RenderingAllocatesNothingEvenWithEverySourceAndSlotIn
     auto& lorimane = static_cast<LorimanePlugin&>(*plugin);
     AudioBuffer input = makeDemoPhrase(48000);
     AudioBufferSource source(input), sideChain(input);
-    BlockRenderer renderer(*plugin, source, &sideChain, input.frames(), 300, 120.0);
+    BlockRenderer renderer(*plugin, source, &sideChain, 0, 300, 120.0);
     AudioBuffer output;
     output.channels.assign(2, std::vector<float>(input.frames()));
     size_t position = 0;

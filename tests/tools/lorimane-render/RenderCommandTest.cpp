@@ -142,7 +142,7 @@ TEST_F(RenderCommandTest, RenderingAllocatesNothingOnTheAudioThread) {
     ASSERT_TRUE(applySetting(*plugin, "Wet Level=0%", error)) << error;
     AudioBuffer input = makeDemoPhrase(48000);
     AudioBufferSource source(input), sideChain(input);
-    BlockRenderer renderer(*plugin, source, &sideChain, input.frames(), 300, 120.0);
+    BlockRenderer renderer(*plugin, source, &sideChain, 0, 300, 120.0);
     std::vector<float> left(input.frames());
     size_t position = 0;
     AudioThreadGuard guard;

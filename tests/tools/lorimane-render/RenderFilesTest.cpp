@@ -6,11 +6,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <thread>
 
 #include "TemporaryFolder.h"
 #include "product/LorimaneProductPlugin.h"
@@ -250,4 +252,55 @@ TEST_F(RenderFilesTest, ThePlotIsTheSameHoweverTheSamplesArrive) {
                 EXPECT_TRUE(bytesOf(name) == reference) << frames << " frames in blocks of " << block;
         }
     }
+}
+
+// A stream whose header does not know its length (as programs writing to a pipe leave it) renders
+// its real length and the tail, as the same audio from a file does.
+TEST_F(RenderFilesTest, AStreamRendersItsRealLengthWhateverItsHeaderClaimed) {
+    AudioBuffer audio = testSignal(48000.0, 3.0, 2, 11);
+    writeAudio("file.wav", audio);
+    std::string bytes = bytesOf(path("file.wav"));
+    size_t data = bytes.find("data");
+    ASSERT_NE(data, std::string::npos);
+    for (size_t at : {size_t(4), data + 4}) bytes.replace(at, 4, "\xff\xff\xff\xff");
+    ASSERT_EQ(::mkfifo(path("stream.wav").c_str(), 0600), 0);
+    std::thread writer([&] { std::ofstream(path("stream.wav"), std::ios::binary) << bytes; });
+    int status = run({"--tail", "0.5", "--bits", "32f", path("stream.wav"), path("from-stream.wav")});
+    if (status != 0) {
+        std::ifstream drain(path("stream.wav"), std::ios::binary);  // lets a blocked writer finish
+        std::string rest((std::istreambuf_iterator<char>(drain)), std::istreambuf_iterator<char>());
+    }
+    writer.join();
+    ASSERT_EQ(status, 0) << err.str();
+    ASSERT_EQ(run({"--tail", "0.5", "--bits", "32f", path("file.wav"), path("from-file.wav")}), 0)
+        << err.str();
+    AudioBuffer streamed = read("from-stream.wav");
+    EXPECT_EQ(streamed.frames(), audio.frames() + 24000);
+    EXPECT_TRUE(streamed.channels == read("from-file.wav").channels);
+}
+
+// A render asked to stop (Ctrl-C) ends with status 130 and leaves every output as it was: no
+// temporary file, the older output untouched.
+TEST_F(RenderFilesTest, AnInterruptedRenderLeavesNothingBehind) {
+    std::ofstream(path("out.wav")) << "the last render";
+    std::ofstream(path("out.png")) << "its plot";
+    const auto before = snapshot(folder.path());
+    // Interrupts once the render has begun writing: ten minutes of tail last far longer than that.
+    std::atomic<bool> returned{false};
+    std::thread stopper([&] {
+        auto writing = [&] {
+            std::error_code ec;
+            for (const auto& entry : fs::directory_iterator(folder.path(), ec))
+                if (entry.path().filename().string().rfind("out.wav.part", 0) == 0) return true;
+            return false;
+        };
+        while (!writing() && !returned) std::this_thread::yield();
+        interruptRender();
+    });
+    int status = run({"--rate", "96000", "--tail", "600", "--plot", path("out.png"), path("out.wav")});
+    returned = true;
+    stopper.join();
+    EXPECT_EQ(status, kInterruptedStatus) << err.str();
+    EXPECT_NE(err.str().find("interrupted"), std::string::npos) << err.str();
+    EXPECT_TRUE(snapshot(folder.path()) == before);
 }
