@@ -410,26 +410,26 @@ bool checkOverwrites(const RenderOptions& o, std::string& error) {
     struct File {
         std::string role, path;
         FileIdentity identity;
+        bool preset = false;  // the preset loaded, or the one saved
     };
-    auto file = [](const std::string& role, const std::string& path) {
-        return File{role, path, FileIdentity::of(path)};
+    auto file = [](const std::string& role, const std::string& path, bool preset = false) {
+        return File{role, path, FileIdentity::of(path), preset};
     };
     std::vector<File> inputs, outputs;
     if (!o.input.empty()) inputs.push_back(file("the input", o.input));
     for (const std::string& input : o.inputs) inputs.push_back(file("the input", input));
     if (!o.sideChain.empty()) inputs.push_back(file("the side-chain input", o.sideChain));
     std::error_code ec;
-    const bool presetFile = !o.preset.empty() && std::filesystem::is_regular_file(o.preset, ec);
-    if (presetFile) inputs.push_back(file("the preset", o.preset));
+    if (!o.preset.empty() && std::filesystem::is_regular_file(o.preset, ec))
+        inputs.push_back(file("the preset", o.preset, true));
     if (!o.output.empty()) outputs.push_back(file("the output", o.output));
     for (const std::string& input : o.inputs) outputs.push_back(file("the output", batchOutput(o, input)));
     if (!o.plot.empty()) outputs.push_back(file("the plot", o.plot));
-    if (!o.savePreset.empty()) outputs.push_back(file("the preset to save", o.savePreset));
+    if (!o.savePreset.empty()) outputs.push_back(file("the preset to save", o.savePreset, true));
 
     for (const File& output : outputs)
         for (const File& input : inputs) {
-            if (output.identity == input.identity && !(&output == &outputs.back() && !o.savePreset.empty() &&
-                                                       &input == &inputs.back() && presetFile)) {
+            if (output.identity == input.identity && !(output.preset && input.preset)) {
                 error = output.role + " '" + output.path + "' is " + input.role + " '" + input.path +
                         "': it would be overwritten; nothing was written";
                 return false;
