@@ -1,5 +1,6 @@
 #include "JackProbe.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -18,17 +19,29 @@ std::unique_ptr<JackProbe> JackProbe::open(const std::string& server, size_t rec
     p->clickOut_ =
         jack_port_register(p->sourceClient_, "click", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
     p->midiOut_ = jack_port_register(p->sourceClient_, "midi", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+    p->clockOut_ =
+        jack_port_register(p->sourceClient_, "clock", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+    p->clockIn_ =
+        jack_port_register(p->recorderClient_, "clock", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
     p->clickIn_ =
         jack_port_register(p->recorderClient_, "click", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
     p->heardIn_ =
         jack_port_register(p->recorderClient_, "heard", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
-    if (!p->clickOut_ || !p->midiOut_ || !p->clickIn_ || !p->heardIn_) return nullptr;
+    if (!p->clickOut_ || !p->midiOut_ || !p->clickIn_ || !p->heardIn_ || !p->clockOut_ || !p->clockIn_)
+        return nullptr;
     jack_set_process_callback(
         p->sourceClient_,
         [](jack_nframes_t n, void* self) { return static_cast<JackProbe*>(self)->source(n); }, p.get());
     jack_set_process_callback(
         p->recorderClient_,
         [](jack_nframes_t n, void* self) { return static_cast<JackProbe*>(self)->recorder(n); }, p.get());
+    jack_set_xrun_callback(
+        p->recorderClient_,
+        [](void* self) {
+            ++static_cast<JackProbe*>(self)->xruns_;
+            return 0;
+        },
+        p.get());
     if (jack_activate(p->sourceClient_) != 0 || jack_activate(p->recorderClient_) != 0) return nullptr;
     return p;
 }
@@ -60,6 +73,7 @@ bool JackProbe::connectTo(const std::string& app, int timeoutSeconds) {
             return link(sourceClient_, click, app + ":in_l") && link(sourceClient_, click, app + ":in_r") &&
                    link(sourceClient_, midi, app + ":midi_in") &&
                    link(recorderClient_, click, jack_port_name(clickIn_)) &&
+                   link(recorderClient_, jack_port_name(clockOut_), jack_port_name(clockIn_)) &&
                    link(recorderClient_, app + ":out_l", jack_port_name(heardIn_));
         },
         timeoutSeconds);
@@ -74,18 +88,36 @@ std::vector<std::string> JackProbe::connections(const std::string& port) const {
     return names;
 }
 
-bool JackProbe::record(int timeoutSeconds) {
-    recorded_ = 0;
-    recording_ = true;
-    return waitFor([&] { return !recording_.load(); }, timeoutSeconds);
+bool JackProbe::record(int timeoutSeconds, int attempts) {
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        const long before = xruns_.load();
+        std::fill(clicks_.begin(), clicks_.end(), 0.0f);
+        std::fill(heard_.begin(), heard_.end(), 0.0f);
+        recorded_ = 0;
+        clean_ = false;
+        recording_ = true;
+        if (!waitFor([&] { return !recording_.load(); }, timeoutSeconds)) return false;
+        // The server reports an xrun at the start of the cycle after it: a few more cycles give
+        // the report time to arrive.
+        const uint64_t done = recorderCycles_.load();
+        if (!waitFor([&] { return recorderCycles_.load() >= done + 8; }, timeoutSeconds)) return false;
+        if (xruns_.load() == before) {
+            clean_ = true;
+            return true;
+        }
+    }
+    // None came clean: the last one stays, for what it can show.
+    return true;
 }
 
 bool JackProbe::sendMidi(uint8_t status, uint8_t data1, uint8_t data2, int timeoutSeconds) {
     midi_[0] = status;
     midi_[1] = data1;
     midi_[2] = data2;
+    // A cycle the application misses (an xrun, on a loaded machine) loses its MIDI: the message
+    // goes out in a second's worth of cycles, which the application cannot all miss.
     midiSent_ = false;
-    midiPending_ = true;
+    midiRepeats_ = kMidiRepeats;
     return waitFor([&] { return midiSent_.load() && recorderCycles_.load() >= midiCycle_.load(); },
                    timeoutSeconds);
 }
@@ -93,13 +125,18 @@ bool JackProbe::sendMidi(uint8_t status, uint8_t data1, uint8_t data2, int timeo
 int JackProbe::source(jack_nframes_t frames) {
     ++sourceCycles_;
     auto* out = static_cast<float*>(jack_port_get_buffer(clickOut_, frames));
-    // A 2 ms click at the start of every period.
-    for (jack_nframes_t i = 0; i < frames; ++i, ++phase_) out[i] = phase_ % clickPeriod_ < 96 ? 0.5f : 0.0f;
+    auto* clock = static_cast<float*>(jack_port_get_buffer(clockOut_, frames));
+    // The clicks and the clock follow the server's frame time, so a cycle a client misses leaves a
+    // gap and never shifts what comes after it. A 2 ms click at the start of every period.
+    const jack_nframes_t now = jack_last_frame_time(sourceClient_);
+    for (jack_nframes_t i = 0; i < frames; ++i) {
+        out[i] = (now + i) % static_cast<jack_nframes_t>(clickPeriod_) < 96 ? 0.5f : 0.0f;
+        clock[i] = static_cast<float>((now + i) % kClockWrap);
+    }
     void* midi = jack_port_get_buffer(midiOut_, frames);
     jack_midi_clear_buffer(midi);
-    if (midiPending_.load() && jack_midi_event_write(midi, 0, midi_, 3) == 0) {
+    if (midiRepeats_.load() > 0 && jack_midi_event_write(midi, 0, midi_, 3) == 0 && --midiRepeats_ == 0) {
         midiCycle_ = sourceCycles_;
-        midiPending_ = false;
         midiSent_ = true;
     }
     return 0;
@@ -110,11 +147,16 @@ int JackProbe::recorder(jack_nframes_t frames) {
     if (!recording_.load()) return 0;
     const auto* click = static_cast<const float*>(jack_port_get_buffer(clickIn_, frames));
     const auto* heard = static_cast<const float*>(jack_port_get_buffer(heardIn_, frames));
-    size_t at = recorded_.load();
-    size_t n = std::min<size_t>(frames, clicks_.size() - at);
-    std::memcpy(clicks_.data() + at, click, n * sizeof(float));
-    std::memcpy(heard_.data() + at, heard, n * sizeof(float));
-    recorded_ = at + n;
+    const auto* clock = static_cast<const float*>(jack_port_get_buffer(clockIn_, frames));
+    // Each cycle goes where the source's clock puts it.
+    const auto time = static_cast<uint32_t>(clock[0]);
+    if (recorded_.load() == 0) start_ = time;
+    const size_t at = (time + kClockWrap - start_) % kClockWrap;
+    for (size_t i = 0; i < frames && at + i < clicks_.size(); ++i) {
+        clicks_[at + i] = click[i];
+        heard_[at + i] = heard[i];
+    }
+    recorded_ = std::max<size_t>(recorded_.load(), std::min(at + frames, clicks_.size()));
     if (recorded_ == clicks_.size()) recording_ = false;
     return 0;
 }

@@ -25,11 +25,19 @@ public:
     bool connectTo(const std::string& app, int timeoutSeconds);
     // The ports connected to a port of any client.
     std::vector<std::string> connections(const std::string& port) const;
-    // Starts recording from the next cycle and waits until the recording is full.
-    bool record(int timeoutSeconds);
-    // Sends the message in the next cycle and waits until the cycle that carried it has passed
-    // through the application: the recorder, which follows the application in the graph, has run
-    // in it (the probe must be connected to the application).
+    // Starts recording from the next cycle and waits until the recording is full; false when it
+    // did not fill in time. A recording during which the server reported an xrun (a client missed
+    // its cycle, as happens on a loaded machine) may miss what the application played in that
+    // cycle: it is taken again, up to `attempts` times, and clean() tells whether one came clean
+    // (else the last is kept). Cycles sit where they were played in any case.
+    bool record(int timeoutSeconds, int attempts = 10);
+    bool clean() const { return clean_; }
+    // Xruns the server has reported since the probe started.
+    long xruns() const { return xruns_.load(); }
+    // Sends the message (one that means the same when repeated) in each of the next kMidiRepeats
+    // cycles and waits until the last of them has passed through the application: the recorder,
+    // which follows the application in the graph, has run in it (the probe must be connected to
+    // the application).
     bool sendMidi(uint8_t status, uint8_t data1, uint8_t data2, int timeoutSeconds);
 
     const std::vector<float>& clicks() const { return clicks_; }
@@ -42,17 +50,22 @@ private:
 
     jack_client_t* sourceClient_ = nullptr;
     jack_client_t* recorderClient_ = nullptr;
+    static constexpr uint32_t kClockWrap = 1u << 23;  // frame times a float holds exactly
     jack_port_t* clickOut_ = nullptr;
+    jack_port_t* clockOut_ = nullptr;  // the frame time of each frame, beside the click
+    jack_port_t* clockIn_ = nullptr;
+    uint32_t start_ = 0;  // the clock at the recording's first frame
+    bool clean_ = false;
     jack_port_t* midiOut_ = nullptr;
     jack_port_t* clickIn_ = nullptr;
     jack_port_t* heardIn_ = nullptr;
     int clickPeriod_ = 24000;
-    long phase_ = 0;
     std::vector<float> clicks_, heard_;
     std::atomic<bool> recording_{false};
     std::atomic<size_t> recorded_{0};
     uint8_t midi_[3] = {};
-    std::atomic<bool> midiPending_{false};
+    static constexpr int kMidiRepeats = 200;  // about a second at the tests' rates
+    std::atomic<int> midiRepeats_{0};
     std::atomic<bool> midiSent_{false};
     // Cycles each client has run. The source was activated first, so in any cycle it has counted at
     // least as many as the recorder: once the recorder's count reaches the count of the cycle that
@@ -61,4 +74,5 @@ private:
     uint64_t sourceCycles_ = 0;
     std::atomic<uint64_t> midiCycle_{0};
     std::atomic<uint64_t> recorderCycles_{0};
+    std::atomic<long> xruns_{0};
 };

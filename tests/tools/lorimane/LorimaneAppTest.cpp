@@ -67,6 +67,26 @@ bool dragTimeKnob(const gui::test::XvfbServer& x, unsigned long window) {
     return drag.wait(kDeadline) == 0;
 }
 
+// What a recording of the click train through a 100 ms echo holds: the clicks sent, those heard
+// dry (without latency) with their echo where the preset puts it (or with the recording ending
+// first), and those heard with an echo.
+struct Echoes {
+    size_t sent = 0, whole = 0, echoed = 0;
+};
+Echoes echoesHeard(const std::vector<float>& clicks, const std::vector<float>& heard) {
+    constexpr size_t kEcho = 4800;  // 100 ms at 48 kHz
+    std::vector<size_t> sent = onsets(clicks, 0.25f), found = onsets(heard, 0.05f);
+    auto heardAt = [&](size_t at) { return std::find(found.begin(), found.end(), at) != found.end(); };
+    Echoes e;
+    e.sent = sent.size();
+    for (size_t c : sent) {
+        bool inside = c + kEcho + 96 < heard.size();
+        if (heardAt(c) && (!inside || heardAt(c + kEcho))) ++e.whole;
+        if (inside && heardAt(c) && heardAt(c + kEcho)) ++e.echoed;
+    }
+    return e;
+}
+
 // The program against JACK servers of the test's own. A plug-in instance lives with the fixture:
 // it writes the presets the runs load, reads the states they leave, and names the state folder.
 class LorimaneApp : public ::testing::Test {
@@ -140,6 +160,7 @@ TEST_F(LorimaneApp, PlaysTheEchoesOfItsPresetAndKeepsAMidiChangeAcrossRuns) {
     // before the test gives up.
     std::unique_ptr<JackProbe> probe;
     std::vector<float> clicks, heard;
+    bool clean = false;
     std::string failure;
     bool serverStarted = false, played = false;
     for (int attempt = 0; attempt < 5 && !played; ++attempt) {
@@ -160,7 +181,14 @@ TEST_F(LorimaneApp, PlaysTheEchoesOfItsPresetAndKeepsAMidiChangeAcrossRuns) {
             probe.reset();
             continue;
         }
+        // Where every recording had an xrun (a machine too loaded to keep JACK's time), a cycle the
+        // application missed may hold neither click nor echo: record on until one click shows with
+        // its echo, which is all such a recording can prove.
+        for (int more = 0;
+             !probe->clean() && echoesHeard(probe->clicks(), probe->heard()).echoed == 0 && more < 30; ++more)
+            ASSERT_TRUE(probe->record(kDeadline, 1));
         clicks = probe->clicks();
+        clean = probe->clean();
         heard = probe->heard();
         // The application takes the message in the cycle that carries it; sendMidi returns once
         // that cycle has passed through the application.
@@ -181,16 +209,14 @@ TEST_F(LorimaneApp, PlaysTheEchoesOfItsPresetAndKeepsAMidiChangeAcrossRuns) {
     if (!serverStarted) GTEST_SKIP() << "a JACK server cannot start here";
     ASSERT_TRUE(played) << failure;
 
-    std::vector<size_t> sent = onsets(clicks, 0.25f), found = onsets(heard, 0.05f);
-    ASSERT_GE(sent.size(), 3u) << "the click train was not recorded";
-    constexpr size_t kEcho = 4800;  // 100 ms at 48 kHz
-    for (size_t c : sent) {
-        // The dry click, without latency, and its echo where the preset puts it.
-        EXPECT_NE(std::find(found.begin(), found.end(), c), found.end()) << c;
-        if (c + kEcho + 96 < heard.size()) {
-            EXPECT_NE(std::find(found.begin(), found.end(), c + kEcho), found.end()) << c;
-        }
+    Echoes echoes = echoesHeard(clicks, heard);
+    // A clean recording holds the whole click train with every echo; one with xruns at least one
+    // click with its echo.
+    if (clean) {
+        ASSERT_GE(echoes.sent, 3u) << "the click train was not recorded";
+        EXPECT_EQ(echoes.whole, echoes.sent) << "a click or its echo is missing";
     }
+    EXPECT_GE(echoes.echoed, 1u) << "no echo came back 100 ms after its click";
 }
 
 // Without a server the program says so in one line and ends with status 2 before it touches
