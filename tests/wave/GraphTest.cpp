@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -10,6 +11,7 @@
 #include "wave/FloatParameterSource.h"
 #include "wave/Input.h"
 #include "wave/MultiProducer.h"
+#include "wave/OutputCeiling.h"
 #include "wave/VolumeFilter.h"
 
 namespace {
@@ -228,6 +230,40 @@ TEST(Graph, InputTakesNaNAndInfinityAsZeroAndKeepsFiniteSamples) {
         env.advanceCycle();
         in.pull(n, 0);
         EXPECT_TRUE(in.isSilent()) << n;
+    }
+}
+
+// The ceiling at the end of the processed signal: samples within +-24 dBFS pass bit for bit, louder
+// ones stop at the ceiling, and a constant block within it passes by pointer.
+TEST(Graph, OutputCeilingHoldsSamplesWithinItAndPassesTheRestUntouched) {
+    wave::Environment env(128);
+    const float c = wave::OutputCeiling::kDefaultCeiling;
+    struct Steady : wave::Source {
+        Steady(wave::Environment& env, float v) : wave::Source(env), value(v) {}
+        void produce(SampleBuffer& out, int count, int) override {
+            for (int i = 0; i < count; ++i) out[i] = value;
+            setOutputFlags(wave::ConstantBlock);
+        }
+        float value;
+    } constant(env, 3.0f), loud(env, -40.0f);
+    wave::OutputCeiling ceiling(env);
+    ceiling.setInput(&constant);
+    env.advanceCycle();
+    EXPECT_EQ(ceiling.pull(16, 0), constant.pull(16, 0));
+    ceiling.setInput(&loud);
+    env.advanceCycle();
+    EXPECT_EQ(ceiling.pull(16, 0)[15], -c);
+    EXPECT_TRUE(ceiling.isConstant());
+
+    const std::vector<float> host = {0.25f, -15.8f, 16.0f, -1e9f, c, -c, 1e-3f, 24.0f, -0.0f};
+    wave::Input in(env);
+    in.setSource(host.data(), int(host.size()));
+    ceiling.setInput(&in);
+    env.advanceCycle();
+    const float* y = ceiling.pull(int(host.size()), 0);
+    for (std::size_t i = 0; i < host.size(); ++i) {
+        float expected = std::clamp(host[i] + 0.0f, -c, c);  // the input node makes -0 into 0
+        EXPECT_EQ(std::memcmp(&y[i], &expected, sizeof expected), 0) << i << ": " << y[i];
     }
 }
 
