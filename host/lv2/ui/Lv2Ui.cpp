@@ -9,6 +9,7 @@
 #include <cstring>
 #include <exception>
 
+#include "framework/ControlWordGuard.h"
 #include "gui/native/WindowInterface.h"
 #include "gui/native/x11/GlxContext.h"
 #include "gui/native/x11/X11Window.h"
@@ -31,7 +32,9 @@ void setFixedSize(Display* display, unsigned long window, int width, int height)
 
 // A mirror never processes audio; the changes its editor queues for the audio thread are taken
 // off the queue here so that it does not grow.
-void drainQueuedChanges(GenericPlugin& plugin) { plugin.process(nullptr, 0, nullptr, 0, 0); }
+void drainQueuedChanges(GenericPlugin& plugin) {
+    plugin.process(nullptr, 0, nullptr, 0, 0);
+}
 }  // namespace
 
 std::unique_ptr<Lv2Ui> Lv2Ui::create(const LV2_Feature* const* features, LV2UI_Write_Function write,
@@ -84,7 +87,9 @@ std::unique_ptr<Lv2Ui> Lv2Ui::create(const LV2_Feature* const* features, LV2UI_W
     return self;
 }
 
-Lv2Ui::~Lv2Ui() { close(); }
+Lv2Ui::~Lv2Ui() {
+    close();
+}
 
 bool Lv2Ui::open(unsigned long parent, std::string& error) {
     system_ = gui::native::X11WindowSystem::open();
@@ -104,7 +109,8 @@ bool Lv2Ui::open(unsigned long parent, std::string& error) {
         width = plugin.getDefaultEditorWidth() > 0 ? plugin.getDefaultEditorWidth() : 640;
         height = plugin.getDefaultEditorHeight() > 0 ? plugin.getDefaultEditorHeight() : 320;
     }
-    ui_ = std::make_unique<gui::WindowInterface>(*system_, reinterpret_cast<void*>(parent), gui::Rect{0, 0, width, height});
+    ui_ = std::make_unique<gui::WindowInterface>(*system_, reinterpret_cast<void*>(parent),
+                                                 gui::Rect{0, 0, width, height});
     if (int mode = editorGraphicsMode(); mode != 0) gui::native::enableGlxAcceleration(*ui_, *system_, mode);
 
     auto& window = static_cast<gui::native::X11Window&>(ui_->window());
@@ -225,12 +231,21 @@ bool Lv2Ui::performsDeferredWork() const {
 }
 
 const LV2UI_Idle_Interface* Lv2Ui::idleInterface() {
-    static const LV2UI_Idle_Interface interface = {[](LV2UI_Handle h) { return static_cast<Lv2Ui*>(h)->idle(); }};
+    static const LV2UI_Idle_Interface interface = {[](LV2UI_Handle h) {
+        ControlWordGuard controlWord;
+        return static_cast<Lv2Ui*>(h)->idle();
+    }};
     return &interface;
 }
 
 const LV2UI_Show_Interface* Lv2Ui::showInterface() {
-    static const LV2UI_Show_Interface interface = {[](LV2UI_Handle h) { return static_cast<Lv2Ui*>(h)->show(); },
-                                                   [](LV2UI_Handle h) { return static_cast<Lv2Ui*>(h)->hide(); }};
+    static const LV2UI_Show_Interface interface = {[](LV2UI_Handle h) {
+                                                       ControlWordGuard controlWord;
+                                                       return static_cast<Lv2Ui*>(h)->show();
+                                                   },
+                                                   [](LV2UI_Handle h) {
+                                                       ControlWordGuard controlWord;
+                                                       return static_cast<Lv2Ui*>(h)->hide();
+                                                   }};
     return &interface;
 }

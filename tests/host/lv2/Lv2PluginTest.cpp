@@ -252,8 +252,9 @@ TEST_F(Lv2BundleTest, Lv2applyPutsTheEchoWhereTheControlsSay) {
         input.channels[0][100] = 1.0f;
         std::string error, in = (dir / "impulse.wav").string(), out = (dir / "echo.wav").string();
         ASSERT_TRUE(writeAudioFile(in, input, error));
+        // The default preset pans the delays apart: centred here, the echo reaches both channels.
         std::string log = run(env() + "lv2apply -i " + in + " -o " + out + " -c delay_l_time " + std::to_string(c.delayMs) +
-                              " -c filter_1_enabled 0 -c filter_2_enabled 0 " + lv2turtle::kPluginUri);
+                              " -c delay_l_pan 0 -c filter_1_enabled 0 -c filter_2_enabled 0 " + lv2turtle::kPluginUri);
         AudioBuffer result;
         ASSERT_TRUE(readAudioFile(out, result, error)) << log << error;
         size_t echo = 100 + static_cast<size_t>(std::lround(c.delayMs * c.rate / 1000.0));
