@@ -1,8 +1,6 @@
 // The editor inside jalv.gtk3 (a real LV2 host embedding X11 UIs through its toolkit wrapper), under
 // an X server and a JACK server of the test's own, driven with xdotool. What the editor did is read
 // back from the state jalv saves.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -30,6 +28,12 @@
 #include "persistence/PresetManager.h"
 #include "product/ProductPlugin.h"
 #include "tools/png-writer/PngWriter.h"
+
+// After the rest: X11's macros (None, Status) would break gtest's headers.
+// clang-format off
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+// clang-format on
 
 namespace {
 
