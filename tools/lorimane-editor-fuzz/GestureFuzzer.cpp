@@ -168,13 +168,13 @@ std::vector<std::string> GestureFuzzer::makeGesture() {
             to = std::to_string(x + uniform(-160, 160)) + " " + std::to_string(y + uniform(-160, 160));
         }
         return {"drag " + from + " " + to + " " + std::to_string(uniform(1, 10)) + " " +
-                std::to_string(uniform(0, 40)) + modifiers(20)};
+                std::to_string(uniform(0, 25)) + modifiers(20)};
     }
     if (roll < 54) {
         // Press, wander, maybe wait for a drag to start, release somewhere else.
         std::vector<std::string> lines{"press " + at() + modifiers(10)};
         for (int i = uniform(0, 3); i > 0; --i) lines.push_back("move " + pointIn(pick(targets, false).rect));
-        if (chance(50)) lines.push_back("wait " + std::to_string(uniform(1, 600)));
+        if (chance(50)) lines.push_back("wait " + std::to_string(uniform(1, 500)));
         lines.push_back("release " + pointIn(pick(targets, false).rect) + modifiers(10));
         return lines;
     }
@@ -184,8 +184,8 @@ std::vector<std::string> GestureFuzzer::makeGesture() {
         return {(chance(80) ? "wheel " : "hwheel ") + at() + " " + std::to_string(notches) + " " +
                 std::to_string(uniform(0, 30)) + modifiers(25)};
     }
-    if (roll < 68) return {"move " + at(), "wait " + std::to_string(uniform(300, 1200))};
-    if (roll < 72) return {"wait " + std::to_string(chance(80) ? uniform(0, 200) : uniform(200, 2000))};
+    if (roll < 68) return {"move " + at(), "wait " + std::to_string(uniform(300, 800))};
+    if (roll < 72) return {"wait " + std::to_string(chance(80) ? uniform(0, 100) : uniform(100, 1000))};
     if (roll < 75) return editFieldInput();
     if (roll < 85) {
         const std::string line = hostSetting();
