@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -153,6 +154,7 @@ int fuzz(const Options& o) {
     const auto start = std::chrono::steady_clock::now();
     long gestures = 0;
     int faults = 0;
+    std::set<std::string> seen;
     for (int i = 0; i < o.scripts; ++i) {
         const uint64_t seed = o.seed + static_cast<uint64_t>(i);
         const std::string name = "script-" + std::to_string(seed);
@@ -185,6 +187,11 @@ int fuzz(const Options& o) {
         fs::remove(journalPath, ignored);
         std::cout << "  script: " << scriptPath.string()
                   << "\n  report: " << (fs::path(o.out) / (name + ".log")).string() << std::endl;
+        // One fault is confirmed and shrunk once a run; its other scripts are only kept.
+        if (!seen.insert(made.signature).second) {
+            std::cout << "  seen before in this run" << std::endl;
+            continue;
+        }
         const ProcessOutcome replayed = replayScript(o, scriptPath.string());
         std::cout << "  the editor program's replay: " << describe(replayed) << std::endl;
         if ((replayed.kind == ProcessOutcome::Fault || replayed.kind == ProcessOutcome::Hang) &&
