@@ -41,7 +41,11 @@ ProcessOutcome ScriptProcess::classify(bool signalled, int code, const std::stri
     o.errors = errors;
     o.status = code;
     std::string report = lineWith(errors, "SUMMARY: ");
-    if (report.empty()) report = lineWith(errors, "runtime error:");
+    // The sanitizer's own symbolizer leaks the names it demangles for a runtime error's report;
+    // the runtime error is the fault.
+    if (report.empty() ||
+        (report.find(" leaked in ") != std::string::npos && !lineWith(errors, "runtime error:").empty()))
+        report = lineWith(errors, "runtime error:");
     if (report.empty()) report = lineWith(errors, "ERROR: AddressSanitizer");
     if (report.empty()) report = lineWith(errors, "ERROR: LeakSanitizer");
     if (signalled) {

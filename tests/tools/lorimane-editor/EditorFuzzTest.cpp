@@ -110,6 +110,15 @@ TEST(ScriptProcessTest, ClassifiesExitsSignalsAndSanitizerReports) {
          ProcessOutcome::Fault, "SUMMARY: AddressSanitizer: heap-use-after-free a.cpp:3 in f"},
         {false, 0, "x/Overlay.cpp:61:5: runtime error: downcast of address 0x2\n", ProcessOutcome::Fault,
          "x/Overlay.cpp:61:5: runtime error: downcast of address 0x2"},
+        {false, 1,
+         "x/Overlay.cpp:61:58: runtime error: downcast\n==5==ERROR: LeakSanitizer: detected memory "
+         "leaks\nSUMMARY: "
+         "AddressSanitizer: 32 byte(s) leaked in 2 allocation(s).\n",
+         ProcessOutcome::Fault, "x/Overlay.cpp:61:58: runtime error: downcast"},
+        {false, 1,
+         "==5==ERROR: LeakSanitizer: detected memory leaks\nSUMMARY: AddressSanitizer: 32 byte(s) leaked in "
+         "2 allocation(s).\n",
+         ProcessOutcome::Fault, "SUMMARY: AddressSanitizer: 32 byte(s) leaked in 2 allocation(s)."},
         {true, 6, "==99==ERROR: AddressSanitizer: SEGV on unknown address\n", ProcessOutcome::Fault,
          "ERROR: AddressSanitizer: SEGV on unknown address"},
     };
