@@ -7,7 +7,7 @@
 namespace {
 namespace layout = modulationlayout;
 constexpr int kInputLevelTarget = layout::target(layout::MixTargets, 0, layout::InputLevel);
-}
+}  // namespace
 
 // --- FilterCombo ---------------------------------------------------------------------------------
 
@@ -83,14 +83,18 @@ LorimaneChannel::LorimaneChannel(LorimanePlugin& plugin, int index)
     : GenericPlugin::Channel(plugin),
       index_(index),
       delayLine_(plugin.environment()),
-      timeController_(plugin.environment(), plugin.matrix().getTargetController(layout::target(layout::DelayTargets, index, layout::DelayTime)),
-                      plugin.matrix().getTargetController(layout::target(layout::DelayTargets, index, layout::DelayOffset))),
+      timeController_(
+          plugin.environment(),
+          plugin.matrix().getTargetController(layout::target(layout::DelayTargets, index, layout::DelayTime)),
+          plugin.matrix().getTargetController(
+              layout::target(layout::DelayTargets, index, layout::DelayOffset))),
       dryGate_(plugin.environment()),
       feedbackCombo_(plugin, index),
       outputCombo_(plugin, index),
       freezeRouter_(plugin.environment(), 2),
       inputModeRouter_(plugin.environment(), 2),
       outputModeRouter_(plugin.environment(), 2),
+      outputCeiling_(plugin.environment()),
       delayInputMixer_(plugin.environment(), 3),
       delayPanMixer_(plugin.environment(), 2),
       dryWetMixer_(plugin.environment(), 2),
@@ -154,7 +158,8 @@ LorimaneChannel::LorimaneChannel(LorimanePlugin& plugin, int index)
     outputModeRouter_.setInput(0, &dryWetMixer_);
     outputModeRouter_.setInput(1, &decoder.output(index));
 
-    auditionRouter_.setInput(0, &outputModeRouter_);
+    outputCeiling_.setInput(&outputModeRouter_);
+    auditionRouter_.setInput(0, &outputCeiling_);
     auditionRouter_.setInput(1, &input());
     auditionRouter_.setInput(2, &sideChainInput());
     setOutputProducer(&auditionRouter_);

@@ -10,6 +10,7 @@
 #include "wave/DelayLine.h"
 #include "wave/FloatParameterSource.h"
 #include "wave/GainAdjuster.h"
+#include "wave/OutputCeiling.h"
 #include "wave/SignalSmoother.h"
 #include "wave/VolumeFilter.h"
 #include "wave/filters/MultiDesignFilter.h"
@@ -89,6 +90,7 @@ private:
     Router freezeRouter_;
     Router inputModeRouter_;
     Router outputModeRouter_;
+    wave::OutputCeiling outputCeiling_;  // the processed signal never leaves +-24 dBFS
     Mixer delayInputMixer_;
     Mixer delayPanMixer_;
     Mixer dryWetMixer_;

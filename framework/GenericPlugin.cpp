@@ -1,35 +1,19 @@
 #include "framework/GenericPlugin.h"
 
-#include <xmmintrin.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <mutex>
 
 #include "core/FloatEpsilon.h"
+#include "framework/ControlWordGuard.h"
 #include "framework/DefaultEventReceiver.h"
 #include "framework/MidiDecoder.h"
 #include "framework/MidiVirtualPluginParameter.h"
 #include "framework/PluginGlobals.h"
 
 namespace {
-// Flush-to-zero and denormals-are-zero on, round to nearest, all exceptions masked.
-constexpr unsigned kAudioThreadCsr = 0x9FC0;
 constexpr double kMusicalWrap = 256.0;
-
-// Sets the audio thread's control word for the lifetime of one host call and gives the host its own
-// back on return.
-class ControlWordGuard {
-public:
-    ControlWordGuard() : saved_(_mm_getcsr()) { _mm_setcsr(kAudioThreadCsr); }
-    ~ControlWordGuard() { _mm_setcsr(saved_); }
-    ControlWordGuard(const ControlWordGuard&) = delete;
-    ControlWordGuard& operator=(const ControlWordGuard&) = delete;
-
-private:
-    unsigned saved_;
-};
 }  // namespace
 
 // --- Channel ----------------------------------------------------------------------------------------

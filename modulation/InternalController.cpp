@@ -61,9 +61,7 @@ void InternalController::setTarget(int slot, int target) {
 }
 
 void InternalController::visitTarget(int target) {
-    if (!ModulationMatrix::validTarget(target) || visitPosition_[std::size_t(target)] >= 0) return;
-    visitPosition_[std::size_t(target)] = int(visited_.size());
-    visited_.push_back(target);
+    if (!ModulationMatrix::validTarget(target)) return;
     for (const ModulationMatrix::SlotRecord* slot : records_.targetRecord(target).modulatingSlots)
         visitSlot(slot->slotNumber);
 }

@@ -28,7 +28,7 @@ public:
     void setLevel(int slot, float level) override;
     void setSource(int slot, int source) override;
     void setTarget(int slot, int target) override;
-    // Walks the target records' slot lists directly.
+    // Reads the target record's slot list directly.
     void visitTarget(int target) override;
 
 private:

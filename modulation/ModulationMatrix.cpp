@@ -89,6 +89,18 @@ void ModulationMatrix::GlobalModulationProducer::produce(SampleBuffer& output, i
     }
     const float* acc = target.baseProducer.pull(count, flags);
     if (flags & wave::OutputNotNeeded) return;
+    if (producing_) {
+        // Pulled again while its own signal is being made: only a loop of active slots leads here,
+        // and the slot checks never let one form. The base value answers, so the pull ends.
+        setCurrentOutput(target.baseProducer.currentOutput());
+        setOutputFlags(target.baseProducer.outputFlags());
+        return;
+    }
+    struct Producing {
+        bool& flag;
+        explicit Producing(bool& f) : flag(f) { flag = true; }
+        ~Producing() { flag = false; }
+    } producing(producing_);
     // A constant running result is carried as its first sample until a non-constant term turns up.
     bool constant = target.baseProducer.isConstant();
     float* out = output.samples();
@@ -167,8 +179,7 @@ ModulationMatrix::ModulationMatrix(wave::Environment& environment)
       targetControllers_(kTargetCount),
       slots_(kSlotCount),
       sources_(kSourceCount),
-      kinds_(kKindCount),
-      batchedSlots_(kSlotCount, 0) {
+      kinds_(kKindCount) {
     internalController_ = std::make_unique<InternalController>(*this);
     targets_.reserve(kTargetCount);
     targetProducers_.reserve(kTargetCount);
@@ -221,8 +232,10 @@ void ModulationMatrix::setSourceProducer(int source, wave::Producer* producer) {
     if (!validSource(source)) return;
     sourceProducers_[std::size_t(source)] = producer;
     // A slot waiting for this source may become active, or one using it inactive.
+    beginSlotBatch();
     for (SlotRecord& slot : slots_)
-        if (slot.source == source) updateSlot(slot, false);
+        if (slot.source == source) markSlot(slot, CheckState, false);
+    endSlotBatch();
 }
 
 void ModulationMatrix::setSecondaryTarget(int target, SecondaryTarget* secondary) {
@@ -245,7 +258,9 @@ void ModulationMatrix::setSourceType(int source, int type) {
     SourceRecord& record = sources_[std::size_t(source)];
     if (record.sourceType == type) return;
     record.sourceType = type;
-    for (SlotRecord* slot : record.slots) recomputeDepth(*slot);
+    beginSlotBatch();
+    for (SlotRecord* slot : record.slots) markSlot(*slot, RecomputeDepth, false);
+    endSlotBatch();
 }
 
 void ModulationMatrix::setTargetBaseValue(int target, float value) {
@@ -269,7 +284,9 @@ void ModulationMatrix::changeSlotSource(int slot, int source) {
     if (record.source >= 0) detach(sources_[std::size_t(record.source)].slots, &record);
     record.source = source;
     if (source >= 0) sources_[std::size_t(source)].slots.push_back(&record);
-    slotChanged(record, true);
+    beginSlotBatch();
+    markSlot(record, RecomputeDepth, true);
+    endSlotBatch();
 }
 
 void ModulationMatrix::changeSlotTarget(int slot, int target) {
@@ -281,7 +298,9 @@ void ModulationMatrix::changeSlotTarget(int slot, int target) {
     environment().noteChange();
     record.target = target;
     if (target >= 0) targets_[std::size_t(target)]->modulatingSlots.push_back(&record);
-    slotChanged(record, true);
+    beginSlotBatch();
+    markSlot(record, RecomputeDepth, true);
+    endSlotBatch();
 }
 
 void ModulationMatrix::changeSlotBypassed(int slot, bool bypassed) {
@@ -289,7 +308,9 @@ void ModulationMatrix::changeSlotBypassed(int slot, bool bypassed) {
     SlotRecord& record = slots_[std::size_t(slot)];
     if (record.bypassed == bypassed) return;
     record.bypassed = bypassed;
-    slotChanged(record, false);
+    beginSlotBatch();
+    markSlot(record, RecomputeDepth, false);
+    endSlotBatch();
 }
 
 void ModulationMatrix::changeSlotInverted(int slot, bool inverted) {
@@ -297,18 +318,19 @@ void ModulationMatrix::changeSlotInverted(int slot, bool inverted) {
     SlotRecord& record = slots_[std::size_t(slot)];
     if (record.inverted == inverted) return;
     record.inverted = inverted;
-    recomputeDepth(record);
+    // Inside a batch the depth waits for the end, when every slot's state follows the final
+    // settings: measured at once it could walk slots still marked active whose connection the batch
+    // has already changed.
+    beginSlotBatch();
+    markSlot(record, RecomputeDepth, false);
+    endSlotBatch();
 }
 
-void ModulationMatrix::slotChanged(SlotRecord& slot, bool connectionChanged) {
-    if (batchDepth_ > 0) {
-        batchedSlots_[std::size_t(slot.slotNumber)] = 1;
-        batchedAny_ = true;
-        batchedConnection_ = batchedConnection_ || connectionChanged;
-        return;
-    }
-    updateSlot(slot, true);
-    if (connectionChanged) updateOtherSlots(slot);
+void ModulationMatrix::markSlot(SlotRecord& slot, SlotMark mark, bool connectionChanged) {
+    SlotMark& marked = batchedSlots_[std::size_t(slot.slotNumber)];
+    marked = std::max(marked, mark);
+    batchedAny_ = true;
+    batchedConnection_ = batchedConnection_ || connectionChanged;
 }
 
 void ModulationMatrix::endSlotBatch() {
@@ -316,36 +338,57 @@ void ModulationMatrix::endSlotBatch() {
     // Most batches (every block's parameter queue) change no slot: nothing to check.
     if (!batchedAny_) return;
     batchedAny_ = false;
-    // The same checks as one change at a time would make, against the final settings.
-    for (SlotRecord& slot : slots_) {
-        char& changed = batchedSlots_[std::size_t(slot.slotNumber)];
-        if (changed || (batchedConnection_ && (slot.source >= 0 || slot.target >= 0))) updateSlot(slot, changed != 0);
-        changed = 0;
-    }
+    // A changed connection may close or open a loop anywhere: then every connected slot is checked
+    // again, active ones included, so which slots run depends only on the settings and never on
+    // the order in which they were made.
+    const bool everyConnected = batchedConnection_;
     batchedConnection_ = false;
+    // First every state, from the final settings alone (the loop search reads settings, never
+    // states); then the depths, over final states that hold no loop.
+    for (SlotRecord& slot : slots_) {
+        SlotMark& mark = batchedSlots_[std::size_t(slot.slotNumber)];
+        if (mark == Unmarked && !(everyConnected && (slot.source >= 0 || slot.target >= 0))) continue;
+        bool active = slotShouldRun(slot);
+        if (slot.state != (active ? 1 : 0)) environment().noteChange();
+        if (active && slot.state == 0) mark = RecomputeDepth;
+        slot.state = active ? 1 : 0;
+    }
+    for (SlotRecord& slot : slots_) {
+        SlotMark& mark = batchedSlots_[std::size_t(slot.slotNumber)];
+        if (mark == RecomputeDepth) recomputeDepth(slot);
+        mark = Unmarked;
+    }
 }
 
-void ModulationMatrix::updateSlot(SlotRecord& slot, bool recompute) {
-    bool active =
-        internalController_->isSlotValid(slot.slotNumber) && sourceProducers_[std::size_t(slot.source)];
-    bool becameActive = active && slot.state == 0;
-    if (slot.state != (active ? 1 : 0)) environment().noteChange();
-    slot.state = active ? 1 : 0;
-    if (active && (becameActive || recompute)) recomputeDepth(slot);
+bool ModulationMatrix::slotShouldRun(const SlotRecord& slot) {
+    return internalController_->isSlotValid(slot.slotNumber) && sourceProducers_[std::size_t(slot.source)];
 }
 
-void ModulationMatrix::updateOtherSlots(const SlotRecord& changed) {
-    // A changed connection may close or open a loop anywhere. Every connected slot is checked again,
-    // active ones included, so which slots run depends only on the settings and never on the order
-    // in which they were made.
-    for (SlotRecord& slot : slots_)
-        if (&slot != &changed && (slot.source >= 0 || slot.target >= 0)) updateSlot(slot, false);
+void ModulationMatrix::recomputeDepth(SlotRecord& first) {
+    // The slots whose depth follows from this one's hang from it as a tree: each slot has one
+    // target, so it modulates at most one slot's level. The tree is walked breadth first through a
+    // list of fixed size in which each slot enters at most once, so the walk ends whatever the
+    // records hold (a loop of active slots, which the checks never let happen, would give a wrong
+    // depth, never an endless walk).
+    int count = 0;
+    depthWork_[std::size_t(count++)] = &first;
+    depthQueued_[std::size_t(first.slotNumber)] = true;
+    for (int next = 0; next < count; ++next) {
+        SlotRecord& slot = *depthWork_[std::size_t(next)];
+        if (!setDepth(slot)) continue;
+        // Slots modulating this level are measured in its units: their depths follow.
+        for (SlotRecord* modulator : targets_[std::size_t(slot.levelTarget)]->modulatingSlots) {
+            if (modulator->state != 1 || depthQueued_[std::size_t(modulator->slotNumber)]) continue;
+            depthQueued_[std::size_t(modulator->slotNumber)] = true;
+            depthWork_[std::size_t(count++)] = modulator;
+        }
+    }
+    for (int i = 0; i < count; ++i) depthQueued_[std::size_t(depthWork_[std::size_t(i)]->slotNumber)] = false;
 }
 
-void ModulationMatrix::recomputeDepth(SlotRecord& slot) {
-    // Inactive slots keep their last depth. Inside a batch a slot can still be marked active while
-    // its connection is already gone; the end of the batch measures it again.
-    if (slot.state != 1 || slot.source < 0 || slot.target < 0) return;
+bool ModulationMatrix::setDepth(SlotRecord& slot) {
+    // Inactive slots keep their last depth.
+    if (slot.state != 1 || slot.source < 0 || slot.target < 0 || !validTarget(slot.levelTarget)) return false;
     const TargetRecord& target = *targets_[std::size_t(slot.target)];
     float factor = target.kind ? target.kind->factorFor(sources_[std::size_t(slot.source)].sourceType) : 1.0f;
     float depth = target.scale * factor;
@@ -354,8 +397,7 @@ void ModulationMatrix::recomputeDepth(SlotRecord& slot) {
     level.scale = depth;
     applyLimits(level);
     level.baseRamp.jumpTo(depth * level.baseValue);
-    // Slots modulating this level are measured in its units: their depths follow.
-    for (SlotRecord* modulator : level.modulatingSlots) recomputeDepth(*modulator);
+    return true;
 }
 
 void ModulationMatrix::applyLimits(TargetRecord& target) {
@@ -462,18 +504,21 @@ void ModulationMatrix::Controller::findSlotsOfTarget(int target, std::vector<int
 }
 
 void ModulationMatrix::Controller::visitTarget(int target) {
-    if (!validTarget(target) || visitPosition_[std::size_t(target)] >= 0) return;
-    visitPosition_[std::size_t(target)] = int(visited_.size());
-    visited_.push_back(target);
     for (int s = 0; s < kSlotCount; ++s)
         if (getTarget(s) == target) visitSlot(s);
 }
 
 void ModulationMatrix::Controller::visitSlot(int slot) {
-    visitTarget(levelTargetOf(slot));
+    markTarget(levelTargetOf(slot));
     int source = getSource(slot);
     if (matrix_ && validSource(source))
-        for (int target : matrix_->ownTargets(source)) visitTarget(target);
+        for (int target : matrix_->ownTargets(source)) markTarget(target);
+}
+
+void ModulationMatrix::Controller::markTarget(int target) {
+    if (!validTarget(target) || visitPosition_[std::size_t(target)] >= 0) return;
+    visitPosition_[std::size_t(target)] = int(visited_.size());
+    visited_.push_back(target);  // within the capacity reserved for every target
 }
 
 void ModulationMatrix::Controller::clearVisited() {
@@ -488,8 +533,11 @@ bool ModulationMatrix::Controller::isSlotValid(int slot) {
         return false;
     clearVisited();
     // Everything the slot's signal depends on: its level and its source's parameters, and whatever
-    // modulates those, bypassed and inactive slots included.
+    // modulates those, bypassed and inactive slots included. The list of marked targets is the work
+    // list: each target enters it once and is visited once, without nesting.
     visitSlot(slot);
+    for (std::size_t next = 0; next < visited_.size() && visitPosition_[std::size_t(target)] < 0; ++next)
+        visitTarget(visited_[next]);
     bool valid = visitPosition_[std::size_t(target)] < 0;
     clearVisited();
     return valid;

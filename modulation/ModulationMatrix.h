@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -120,7 +121,9 @@ public:
         virtual void setLevel(int slot, float level) = 0;
         virtual void setSource(int slot, int source) = 0;
         virtual void setTarget(int slot, int target) = 0;
-        // One step of the loop search: marks the target and visits every slot aimed at it.
+        // One step of the loop search, for a target it has marked: marks what every slot aimed at the
+        // target depends on (visitSlot). The search runs these steps over its list of marked targets,
+        // never nested, so it takes at most one step per target.
         virtual void visitTarget(int target);
 
         // True when the slot has a level target, a source and a target, is not bypassed, and its
@@ -143,12 +146,15 @@ public:
         Property<float> defaultLevel;  // engine level of new connections
 
     protected:
+        // Marks what the slot's signal depends on: its level target and its source's own targets.
         void visitSlot(int slot);
+        // Marks a target not marked yet and appends it to the search's list.
+        void markTarget(int target);
         void clearVisited();
         bool validSlot(int slot) const { return slot >= 0 && slot < kSlotCount; }
 
         ModulationMatrix* matrix_;
-        std::vector<int> visited_;        // targets marked by the current loop search
+        std::vector<int> visited_;        // targets marked by the current loop search, in marking order
         std::vector<int> visitPosition_;  // per target: position in visited_, -1 when unmarked
     };
 
@@ -163,6 +169,7 @@ public:
     private:
         ModulationMatrix& matrix_;
         TargetRecord& target_;
+        bool producing_ = false;  // inside produce: a pull reaching it again came round a loop
     };
 
     // The handle through which the engine and the sources read a modulated value.
@@ -206,7 +213,9 @@ public:
     InternalController& internalController() { return *internalController_; }
     // [audio] Slot changes between these calls are checked for loops once, when the outermost batch
     // ends, instead of once per change: a preset load changes some hundred slot parameters in one
-    // block, and each check searches the whole matrix.
+    // block, and each check searches the whole matrix. Depths too are worked out at the end, over
+    // the final states, so no change sees another half made. A change outside a batch is a batch
+    // of its own.
     void beginSlotBatch() { ++batchDepth_; }
     void endSlotBatch();
 
@@ -240,10 +249,13 @@ private:
     void changeSlotBypassed(int slot, bool bypassed);
     void changeSlotInverted(int slot, bool inverted);
 
-    void slotChanged(SlotRecord& slot, bool connectionChanged);
-    void updateSlot(SlotRecord& slot, bool recomputeDepth);
-    void updateOtherSlots(const SlotRecord& changed);
+    // What a change asks of the end of the batch, per slot: nothing, a check of its state, or that
+    // check and a new depth.
+    enum SlotMark : char { Unmarked = 0, CheckState = 1, RecomputeDepth = 2 };
+    void markSlot(SlotRecord& slot, SlotMark mark, bool connectionChanged);
+    bool slotShouldRun(const SlotRecord& slot);
     void recomputeDepth(SlotRecord& slot);
+    bool setDepth(SlotRecord& slot);
     void applyLimits(TargetRecord& target);
     static void detach(std::vector<SlotRecord*>& list, SlotRecord* slot);
 
@@ -256,7 +268,10 @@ private:
     std::vector<TargetKind> kinds_;
     std::vector<std::unique_ptr<TargetRecord>> targets_;
     int batchDepth_ = 0;
-    std::vector<char> batchedSlots_;  // per slot: changed during the batch
-    bool batchedAny_ = false;         // some slot changed during the batch
+    std::array<SlotMark, kSlotCount> batchedSlots_{};  // per slot: what the batch's changes ask of it
+    bool batchedAny_ = false;                          // some slot changed during the batch
     bool batchedConnection_ = false;  // a connection changed: every connected slot is checked again
+    // The depth walk's work list and its marks: each slot enters at most once per walk.
+    std::array<SlotRecord*, kSlotCount> depthWork_{};
+    std::array<bool, kSlotCount> depthQueued_{};
 };

@@ -38,21 +38,26 @@ ModulationTargetParameter* ModulationMatrixOwner::targetParameter(int target) co
 // --- slot operations -----------------------------------------------------------------------------
 
 void ModulationMatrixOwner::scaleSlotLevel(int slot, float a, float b) {
-    std::vector<bool> seen(ModulationMatrix::kSlotCount, false);
-    getController().beginUpdate();
-    scaleLevels(slot, a, b, seen);
-    getController().endUpdate();
-}
-
-void ModulationMatrixOwner::scaleLevels(int slot, float a, float b, std::vector<bool>& seen) {
-    // Levels that modulate each other in a circle are scaled once each.
-    if (!ModulationMatrix::validSlot(slot) || seen[std::size_t(slot)] || b == 0.0f) return;
-    seen[std::size_t(slot)] = true;
+    if (!ModulationMatrix::validSlot(slot) || b == 0.0f) return;
     ModMatrixParamController& c = getController();
-    c.setLevel(slot, c.getLevel(slot) * a / b);
+    // The slot, then the slots modulating its level, and so on: a work list in which every slot
+    // enters once, so levels that modulate each other in a circle are scaled once each.
+    std::vector<bool> seen(ModulationMatrix::kSlotCount, false);
+    std::vector<int> work{slot};
     std::vector<int> modulators;
-    c.findSlotsOfTarget(c.levelTargetOf(slot), modulators);
-    for (int m : modulators) scaleLevels(m, a, b, seen);
+    seen[std::size_t(slot)] = true;
+    c.beginUpdate();
+    for (std::size_t next = 0; next < work.size(); ++next) {
+        int s = work[next];
+        c.setLevel(s, c.getLevel(s) * a / b);
+        c.findSlotsOfTarget(c.levelTargetOf(s), modulators);
+        for (int m : modulators) {
+            if (!ModulationMatrix::validSlot(m) || seen[std::size_t(m)]) continue;
+            seen[std::size_t(m)] = true;
+            work.push_back(m);
+        }
+    }
+    c.endUpdate();
 }
 
 void ModulationMatrixOwner::scaleSlotsForKind(int kind, int source, float a, float b) {

@@ -29,7 +29,7 @@ public:
     // UI thread. The parameter-based slot controller, created on first use.
     ModMatrixParamController& getController();
     // UI thread. level = level x a / b, then the same for every slot modulating this slot's level,
-    // recursively.
+    // and for the slots modulating theirs, each slot once.
     void scaleSlotLevel(int slot, float a, float b);
     // UI thread. scaleSlotLevel on every slot from the source whose target has the kind.
     void scaleSlotsForKind(int kind, int source, float a, float b);
@@ -73,7 +73,6 @@ public:
     ModulationTargetParameter* targetParameter(int target) const;
 
 private:
-    void scaleLevels(int slot, float a, float b, std::vector<bool>& seen);
     int duplicateInto(int slot, float factor, int depth);
 
     std::unique_ptr<ModMatrixParamController> controller_;

@@ -13,11 +13,16 @@ void ParameterCollection::addRange(int first, int count) {
 }
 
 std::string ParameterCollection::serialize(int version) const {
+    return serialize(version, captureValues());
+}
+
+std::string ParameterCollection::serialize(int version, const std::vector<float>& values) const {
     std::ostringstream out;
     BinaryDataWriter writer(out);
     writer.writeHeader(tag_, version);
     writer.writeInt32(size());
-    for (AbstractPluginParameter* p : parameters_) writer.writeFloat32(p->value());
+    for (std::size_t i = 0; i < parameters_.size(); ++i)
+        writer.writeFloat32(i < values.size() ? values[i] : parameters_[i]->defaultValue());
     return out.str();
 }
 

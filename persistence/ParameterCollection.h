@@ -35,6 +35,9 @@ public:
     bool saveToFile(const std::string& path, int version) const;
     // The file's bytes as saveToFile writes them.
     std::string serialize(int version) const;
+    // The bytes of a file that holds these values, one per parameter in order (a preset's values
+    // captured from another instance).
+    std::string serialize(int version, const std::vector<float>& values) const;
     std::vector<float> captureValues() const;
     // Sets the first min(list size, collection size) parameters (flags 0).
     void applyValues(const std::vector<float>& values) const;

@@ -1,5 +1,8 @@
 #include "persistence/PluginPresets.h"
 
+#include <fstream>
+#include <sstream>
+
 #include "persistence/CollectionPresetLoader.h"
 #include "persistence/CustomPresetLoader.h"
 #include "persistence/OlderPresetLoader.h"
@@ -54,14 +57,32 @@ ParameterCollection* PluginPresets::componentCollection(int kind, int instance) 
 }
 
 bool PluginPresets::loadPresetFile(const GenericPlugin::PresetRecord& preset) {
-    float frozen = freeze_ ? freeze_->value() : 0.0f;
+    std::ifstream file(preset.path, std::ios::binary | std::ios::ate);
+    if (!file || file.tellg() < 0 || static_cast<std::size_t>(file.tellg()) > PresetLoader::kMaxFileBytes)
+        return false;
+    std::string bytes(static_cast<std::size_t>(file.tellg()), '\0');
+    file.seekg(0);
+    if (!file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) return false;
+    return loadPresetData(bytes, true);
+}
+
+bool PluginPresets::loadPresetData(const std::string& bytes, bool keepFreeze) {
+    AbstractPluginParameter* freeze = keepFreeze ? freeze_ : nullptr;
+    float frozen = freeze ? freeze->value() : 0.0f;
+    // Each loader checks the whole of the bytes before it changes anything, so a refusal by both
+    // leaves the plug-in as it was.
+    auto read = [&](PresetLoader& loader) {
+        std::istringstream stream(bytes);
+        BinaryDataReader reader(stream);
+        return loader.load(reader, -1);
+    };
     CustomPresetLoader current(plugin_, tag_, kPresetVersion);
-    bool loaded = current.loadFile(preset.path, -1);
+    bool loaded = read(current);
     if (!loaded && older_) {
         OlderPresetLoader previous(plugin_, tag_, *older_);
-        loaded = previous.loadFile(preset.path, -1);
+        loaded = read(previous);
     }
-    if (freeze_ && freeze_->value() != frozen) freeze_->setValue(frozen, 0);
+    if (freeze && freeze->value() != frozen) freeze->setValue(frozen, 0);
     return loaded;
 }
 

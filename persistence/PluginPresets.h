@@ -43,6 +43,11 @@ public:
     // Reads the current version, else the older layouts; the freeze switch keeps its state whatever
     // the outcome.
     bool loadPresetFile(const GenericPlugin::PresetRecord& preset);
+    // The same reading from a full preset's bytes (a host's saved state, a preset carried in a host's
+    // session): what a preset file load refuses is refused with nothing changed, and older versions
+    // get the same conversions. keepFreeze: the freeze switch keeps its state, as for a preset file;
+    // a host's state sets it like every other value.
+    bool loadPresetData(const std::string& bytes, bool keepFreeze);
     // Writes every parameter with the current version and rescans the main preset folder.
     bool savePresetFile(const GenericPlugin::PresetRecord& preset);
     bool findPreset(const std::string& name, GenericPlugin::PresetRecord& preset);

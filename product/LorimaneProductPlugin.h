@@ -5,6 +5,7 @@
 
 #include "engine/LorimanePlugin.h"
 #include "persistence/PluginPresets.h"
+#include "persistence/PluginPresetsOwner.h"
 #include "persistence/ProgramChangeQueue.h"
 #include "product/LorimanePresetFormats.h"
 
@@ -15,7 +16,7 @@
 // Construction runs in the order of the frame: the engine's parameters, then the presets object,
 // then the engine's build (which counts the instance in and so reaches this class's overrides of the
 // process-wide operations), then the preset collections and the default preset.
-class LorimaneProductPlugin : public LorimanePlugin {
+class LorimaneProductPlugin : public LorimanePlugin, public PluginPresetsOwner {
 public:
     // Component preset kinds, in the order they are registered.
     enum ComponentKind { DelaysKind, FiltersKind, XLFOKind, EGKind, EFKind, MidiKind, kComponentKinds };
@@ -37,7 +38,7 @@ public:
     bool loadPresetFile(const PresetRecord& preset) override;
     bool savePresetFile(const PresetRecord& preset) override;
     bool findPreset(const std::string& name, PresetRecord& preset) override;
-    PluginPresets& presets() { return presets_; }
+    PluginPresets& presets() override { return presets_; }
 
     // --- program changes -------------------------------------------------------------------------
     // [ui] [worker] Loads the preset of the latest MIDI program change, if one arrived since the last

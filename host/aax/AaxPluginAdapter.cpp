@@ -7,6 +7,7 @@
 #include <exception>
 
 #include "core/FloatEpsilon.h"
+#include "framework/ControlWordGuard.h"
 #include "gui/ModifierMap.h"
 #include "host/aax/AaxWindowsEditor.h"
 #include "persistence/GlobalSettings.h"
@@ -26,12 +27,15 @@ struct Identity {
     std::string shortName() const { return product + suffix; }
     std::string effectId() const {
         std::string lower = maker;
-        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+        std::transform(lower.begin(), lower.end(), lower.begin(),
+                       [](unsigned char c) { return std::tolower(c); });
         return "com." + lower + "." + product + "." + std::to_string(major) + ".AAX";
     }
 };
 
-Identity identityOf(const GenericPlugin::VersionRecord& v) { return {v.makerName, v.productName, v.suffix(), v.major}; }
+Identity identityOf(const GenericPlugin::VersionRecord& v) {
+    return {v.makerName, v.productName, v.suffix(), v.major};
+}
 
 constexpr AAX_CTypeID kManufacturerId = AAX_FourChar("Brix");
 constexpr double kStepScale = AaxPluginAdapter::kContinuousSteps - 1;  // 35999
@@ -39,21 +43,31 @@ constexpr double kTicksToBeats = 2.6041666666666667e-7;                // 1 / 38
 
 uint32_t categoryOf(int category) {
     switch (category) {
-        case 1: return AAX_ePlugInCategory_SWGenerators;
-        case 2: return AAX_ePlugInCategory_Effect;
-        case 3: return AAX_ePlugInCategory_Delay;
-        case 4: return AAX_ePlugInCategory_Dynamics;
-        case 5: return AAX_ePlugInCategory_EQ;
-        case 6: return AAX_ePlugInCategory_Harmonic;
-        default: return AAX_ePlugInCategory_None;
+        case 1:
+            return AAX_ePlugInCategory_SWGenerators;
+        case 2:
+            return AAX_ePlugInCategory_Effect;
+        case 3:
+            return AAX_ePlugInCategory_Delay;
+        case 4:
+            return AAX_ePlugInCategory_Dynamics;
+        case 5:
+            return AAX_ePlugInCategory_EQ;
+        case 6:
+            return AAX_ePlugInCategory_Harmonic;
+        default:
+            return AAX_ePlugInCategory_None;
     }
 }
 
 int stepOf(double normalized) {
-    return std::clamp(static_cast<int>((normalized + 0.5 / kStepScale) * kStepScale), 0, AaxPluginAdapter::kContinuousSteps - 1);
+    return std::clamp(static_cast<int>((normalized + 0.5 / kStepScale) * kStepScale), 0,
+                      AaxPluginAdapter::kContinuousSteps - 1);
 }
 
-bool parseIndex(const AAX_CParamID& id, int& index) { return std::sscanf(id.c_str(), "%d", &index) == 1; }
+bool parseIndex(const AAX_CParamID& id, int& index) {
+    return std::sscanf(id.c_str(), "%d", &index) == 1;
+}
 
 void copyName(char (&field)[32], const char* name) {
     std::memset(field, 0, sizeof field);
@@ -65,13 +79,15 @@ struct Variant {
     bool audioSuite;
 };
 
-AAX_Result describeVariant(AAX_CCollection& collection, GenericPlugin& plugin, const Identity& id, Variant v) {
+AAX_Result describeVariant(AAX_CCollection& collection, GenericPlugin& plugin, const Identity& id,
+                           Variant v) {
     AAX_CEffectDescriptor* effect = collection.NewDescriptor();
     if (!effect) return AAX_ERROR_NULL_OBJECT;
     effect->AddName(id.fullName());
     effect->AddName(id.shortName());
     effect->AddCategory(categoryOf(plugin.getCategory()));
-    effect->AddProcPtr(reinterpret_cast<void*>(+[]() -> AAX_CEffectParameters* { return new AaxPluginAdapter(); }), 0);
+    effect->AddProcPtr(
+        reinterpret_cast<void*>(+[]() -> AAX_CEffectParameters* { return new AaxPluginAdapter(); }), 0);
     effect->AddProcPtr(reinterpret_cast<void*>(&AaxWindowsEditor::create), 1);
 
     std::string tag = plugin.getChunkTag();
@@ -96,22 +112,27 @@ AAX_Result describeVariant(AAX_CCollection& collection, GenericPlugin& plugin, c
     component->AddAudioBufferLength(AaxPluginAdapter::kBufferLength);
     component->AddSampleRate(AaxPluginAdapter::kSampleRate);
     component->AddMIDINode(AaxPluginAdapter::kMidiInput, AAX_eMIDINodeType_LocalInput, id.fullName(), 0xffff);
-    component->AddMIDINode(AaxPluginAdapter::kMidiTransport, AAX_eMIDINodeType_Transport, id.fullName(), 0xffff);
+    component->AddMIDINode(AaxPluginAdapter::kMidiTransport, AAX_eMIDINodeType_Transport, id.fullName(),
+                           0xffff);
     component->AddDataInPort(AaxPluginAdapter::kBypassPort, 4, 1);
     component->AddDataInPort(AaxPluginAdapter::kAdapterPort, 8, 1);
     component->AddPrivateData(AaxPluginAdapter::kResetRequest, 4, 0);
-    if (plugin.hasSideChain() && plugin.sideChainEnabled()) component->AddSideChainIn(AaxPluginAdapter::kSideChainIn);
+    if (plugin.hasSideChain() && plugin.sideChainEnabled())
+        component->AddSideChainIn(AaxPluginAdapter::kSideChainIn);
 
     AAX_CPropertyMap* procProperties = component->NewPropertyMap();
-    procProperties->AddProperty(AAX_eProperty_InputStemFormat, v.monoToStereo ? AAX_eStemFormat_Mono : AAX_eStemFormat_Stereo);
+    procProperties->AddProperty(AAX_eProperty_InputStemFormat,
+                                v.monoToStereo ? AAX_eStemFormat_Mono : AAX_eStemFormat_Stereo);
     procProperties->AddProperty(AAX_eProperty_OutputStemFormat, AAX_eStemFormat_Stereo);
     if (v.audioSuite) {
-        procProperties->AddProperty(AAX_eProperty_PlugInID_AudioSuite, static_cast<AAX_CPropertyValue>(pluginId));
+        procProperties->AddProperty(AAX_eProperty_PlugInID_AudioSuite,
+                                    static_cast<AAX_CPropertyValue>(pluginId));
         if (!v.monoToStereo) procProperties->AddProperty(AAX_eProperty_MultiMonoSupport, 1);
     } else {
         procProperties->AddProperty(AAX_eProperty_PlugInID_Native, static_cast<AAX_CPropertyValue>(pluginId));
     }
-    if (AAX_Result r = component->AddProcessProc_Native(&AaxPluginAdapter::renderAudio, procProperties)) return r;
+    if (AAX_Result r = component->AddProcessProc_Native(&AaxPluginAdapter::renderAudio, procProperties))
+        return r;
     if (AAX_Result r = effect->AddComponent(component)) return r;
 
     std::string effectId = id.effectId() + (v.audioSuite ? ".AS" : v.monoToStereo ? ".MonoToStereo" : "");
@@ -120,11 +141,16 @@ AAX_Result describeVariant(AAX_CCollection& collection, GenericPlugin& plugin, c
 
 }  // namespace
 
-void AaxPluginAdapter::setPluginFactory(PluginFactory factory) { factorySlot() = factory; }
+void AaxPluginAdapter::setPluginFactory(PluginFactory factory) {
+    factorySlot() = factory;
+}
 
-AaxPluginAdapter::PluginFactory AaxPluginAdapter::pluginFactory() { return factorySlot(); }
+AaxPluginAdapter::PluginFactory AaxPluginAdapter::pluginFactory() {
+    return factorySlot();
+}
 
 AAX_Result GetEffectDescriptions(AAX_CCollection& collection) {
+    ControlWordGuard controlWord;
     AaxPluginAdapter::PluginFactory factory = AaxPluginAdapter::pluginFactory();
     if (!factory) return AAX_ERROR_NULL_OBJECT;
     try {
@@ -152,20 +178,25 @@ AAX_Result GetEffectDescriptions(AAX_CCollection& collection) {
 
 // --- The instance -----------------------------------------------------------------------------------
 
+// Every call from the host below runs with the plug-in's floating-point word and gives the host its
+// own register back, status flags included.
 AaxPluginAdapter::AaxPluginAdapter() : hostInterface_(*this) {}
 
 AaxPluginAdapter::~AaxPluginAdapter() {
+    ControlWordGuard controlWord;
     worker_.reset();
     if (plugin_) plugin_->setAdapter(nullptr);
 }
 
 AAX_Result AaxPluginAdapter::Uninitialize() {
+    ControlWordGuard controlWord;
     if (worker_) worker_->stop();
     return AAX_SUCCESS;
 }
 
 void AaxPluginAdapter::HostInterface::latencyChanged() {
-    if (owner_.Controller() && owner_.plugin_) owner_.Controller()->SetSignalLatency(owner_.plugin_->latency());
+    if (owner_.Controller() && owner_.plugin_)
+        owner_.Controller()->SetSignalLatency(owner_.plugin_->latency());
 }
 
 void AaxPluginAdapter::HostInterface::parametersChanged(int index) {
@@ -180,6 +211,7 @@ void AaxPluginAdapter::HostInterface::parametersChanged(int index) {
 }
 
 AAX_Result AaxPluginAdapter::EffectInit() {
+    ControlWordGuard controlWord;
     AAX_IController* controller = Controller();
     AAX_EStemFormat in = AAX_eStemFormat_Stereo, out = AAX_eStemFormat_Stereo;
     controller->GetInputStemFormat(in);
@@ -200,17 +232,18 @@ AAX_Result AaxPluginAdapter::EffectInit() {
     float rate = 0.0f;
     if (controller->GetSampleRate(rate) == AAX_SUCCESS && rate > 0.0f) plugin_->setSampleRate(rate);
 
-    auto bypass = std::make_unique<AAX_CParameter<bool>>(kMasterBypassID, "Master Bypass", false,
-                                                         std::make_unique<AAX_CBinaryTaperDelegate>(),
-                                                         std::make_unique<AAX_CBinaryDisplayDelegate>("bypass", "on"), true);
+    auto bypass = std::make_unique<AAX_CParameter<bool>>(
+        kMasterBypassID, "Master Bypass", false, std::make_unique<AAX_CBinaryTaperDelegate>(),
+        std::make_unique<AAX_CBinaryDisplayDelegate>("bypass", "on"), true);
     bypass->SetNumberOfSteps(2);
     bypass->SetType(AAX_eParameterType_Discrete);
     parameterManager_.AddParameter(std::move(bypass));
-    RegisterPacket(kMasterBypassID, kBypassPort, [](const AAX_IParameter& p, uint8_t (&bytes)[kMaxPacketBytes]) {
-        int32_t value = p.GetValueAsDouble() != 0.0 ? 1 : 0;
-        std::memcpy(bytes, &value, sizeof value);
-        return static_cast<uint32_t>(sizeof value);
-    });
+    RegisterPacket(kMasterBypassID, kBypassPort,
+                   [](const AAX_IParameter& p, uint8_t(&bytes)[kMaxPacketBytes]) {
+                       int32_t value = p.GetValueAsDouble() != 0.0 ? 1 : 0;
+                       std::memcpy(bytes, &value, sizeof value);
+                       return static_cast<uint32_t>(sizeof value);
+                   });
 
     for (int i = 0; i < plugin_->getParameterCount(); ++i) {
         AbstractPluginParameter& p = *plugin_->getParameter(i);
@@ -225,10 +258,9 @@ AAX_Result AaxPluginAdapter::EffectInit() {
             host->SetType(AAX_eParameterType_Discrete);
             parameterManager_.AddParameter(std::move(host));
         } else {
-            auto host = std::make_unique<AAX_CParameter<float>>(id, p.name(), p.value(),
-                                                                std::make_unique<ParamTaperDelegate<float>>(p),
-                                                                std::make_unique<ParamDisplayDelegate<float>>(p),
-                                                                p.automatable());
+            auto host = std::make_unique<AAX_CParameter<float>>(
+                id, p.name(), p.value(), std::make_unique<ParamTaperDelegate<float>>(p),
+                std::make_unique<ParamDisplayDelegate<float>>(p), p.automatable());
             host->SetNumberOfSteps(kContinuousSteps);
             host->SetType(AAX_eParameterType_Continuous);
             parameterManager_.AddParameter(std::move(host));
@@ -246,6 +278,7 @@ AAX_Result AaxPluginAdapter::EffectInit() {
 
 AAX_Result AaxPluginAdapter::UpdateParameterNormalizedValue(const AAX_CParamID& id, double value,
                                                             AAX_EUpdateSource source) {
+    ControlWordGuard controlWord;
     int index;
     AbstractPluginParameter* p = plugin_ && parseIndex(id, index) ? plugin_->getParameter(index) : nullptr;
     if (p) {
@@ -259,6 +292,7 @@ AAX_Result AaxPluginAdapter::UpdateParameterNormalizedValue(const AAX_CParamID& 
 }
 
 AAX_Result AaxPluginAdapter::ResetFieldData(AAX_CFieldIndex field, void* data, uint32_t size) const {
+    ControlWordGuard controlWord;
     if (!data) return AAX_SUCCESS;
     std::memset(data, 0, size);
     if (field == kResetRequest && size == 4) {
@@ -271,15 +305,23 @@ AAX_Result AaxPluginAdapter::ResetFieldData(AAX_CFieldIndex field, void* data, u
 // --- Chunks -----------------------------------------------------------------------------------------
 
 AAX_Result AaxPluginAdapter::GetNumberOfChunks(int32_t& count) const {
+    ControlWordGuard controlWord;
     count = 2;
     return AAX_SUCCESS;
 }
 
 AAX_Result AaxPluginAdapter::GetChunkIDFromIndex(int32_t index, AAX_CTypeID& id) const {
+    ControlWordGuard controlWord;
     switch (index) {
-        case 0: id = kControlsChunk; return AAX_SUCCESS;
-        case 1: id = kPresetNameChunk; return AAX_SUCCESS;
-        default: id = 0; return AAX_ERROR_INVALID_CHUNK_INDEX;
+        case 0:
+            id = kControlsChunk;
+            return AAX_SUCCESS;
+        case 1:
+            id = kPresetNameChunk;
+            return AAX_SUCCESS;
+        default:
+            id = 0;
+            return AAX_ERROR_INVALID_CHUNK_INDEX;
     }
 }
 
@@ -300,6 +342,7 @@ void AaxPluginAdapter::rebuildControlsChunk(AAX_CChunkDataParser& parser) const 
 }
 
 AAX_Result AaxPluginAdapter::GetChunkSize(AAX_CTypeID id, uint32_t& size) const {
+    ControlWordGuard controlWord;
     if (id == kPresetNameChunk) {
         size = kPresetNameChunkSize;
         return AAX_SUCCESS;
@@ -316,6 +359,7 @@ AAX_Result AaxPluginAdapter::GetChunkSize(AAX_CTypeID id, uint32_t& size) const 
 }
 
 AAX_Result AaxPluginAdapter::GetChunk(AAX_CTypeID id, AAX_SPlugInChunk& chunk) const {
+    ControlWordGuard controlWord;
     if (id == kPresetNameChunk) {
         chunk.fSize = kPresetNameChunkSize;
         chunk.fChunkID = id;
@@ -341,6 +385,7 @@ AAX_Result AaxPluginAdapter::GetChunk(AAX_CTypeID id, AAX_SPlugInChunk& chunk) c
 }
 
 AAX_Result AaxPluginAdapter::SetChunk(AAX_CTypeID id, const AAX_SPlugInChunk& chunk) {
+    ControlWordGuard controlWord;
     if (!plugin_) return AAX_ERROR_NULL_OBJECT;
     if (id == kPresetNameChunk) {
         // Host data: read at most the name field, whatever the chunk claims, and terminate it.
@@ -359,8 +404,9 @@ AAX_Result AaxPluginAdapter::SetChunk(AAX_CTypeID id, const AAX_SPlugInChunk& ch
         AAX_IParameter& host = *parameterManager_.GetParameter(i);
         double value;
         int32_t whole;
-        bool found = host.valueType() == AAX_IParameter::Float ? parser.FindDouble(entryName(host), value)
-                                                                : (parser.FindInt32(entryName(host), whole) && ((value = whole), true));
+        bool found = host.valueType() == AAX_IParameter::Float
+                         ? parser.FindDouble(entryName(host), value)
+                         : (parser.FindInt32(entryName(host), whole) && ((value = whole), true));
         if (!found) continue;
         host.SetValueFromDouble(value);
         int index;
@@ -379,6 +425,7 @@ AAX_Result AaxPluginAdapter::SetChunk(AAX_CTypeID id, const AAX_SPlugInChunk& ch
 }
 
 AAX_Result AaxPluginAdapter::CompareActiveChunk(const AAX_SPlugInChunk& chunk, bool& isEqual) const {
+    ControlWordGuard controlWord;
     isEqual = true;
     if (chunk.fChunkID == kPresetNameChunk) {
         char name[kPresetNameBytes + 1] = {};
@@ -401,13 +448,16 @@ AAX_Result AaxPluginAdapter::CompareActiveChunk(const AAX_SPlugInChunk& chunk, b
                       static_cast<float>(value) == static_cast<float>(host.GetValueAsDouble());
         } else {
             int32_t value;
-            isEqual = parser.FindInt32(entryName(host), value) && value == static_cast<int32_t>(host.GetValueAsDouble());
+            isEqual = parser.FindInt32(entryName(host), value) &&
+                      value == static_cast<int32_t>(host.GetValueAsDouble());
         }
     }
     return AAX_SUCCESS;
 }
 
-AAX_Result AaxPluginAdapter::GetCustomData(int32_t block, uint32_t size, void* data, uint32_t& written) const {
+AAX_Result AaxPluginAdapter::GetCustomData(int32_t block, uint32_t size, void* data,
+                                           uint32_t& written) const {
+    ControlWordGuard controlWord;
     written = 0;
     if (block != 0 || size != sizeof(GenericPlugin*) || !data) return AAX_ERROR_UNIMPLEMENTED;
     GenericPlugin* p = plugin_.get();
@@ -419,6 +469,7 @@ AAX_Result AaxPluginAdapter::GetCustomData(int32_t block, uint32_t size, void* d
 // --- Processing -------------------------------------------------------------------------------------
 
 void AaxPluginAdapter::renderAudio(AAX_SRenderContext* const* begin, AAX_SRenderContext* const* end) {
+    ControlWordGuard controlWord;
     for (AAX_SRenderContext* const* c = begin; c != end; ++c) {
         if (!*c) continue;
         AaxPluginAdapter* const* adapter = (*c)->get<AaxPluginAdapter*>(kAdapterPort);
@@ -427,6 +478,7 @@ void AaxPluginAdapter::renderAudio(AAX_SRenderContext* const* begin, AAX_SRender
 }
 
 AAX_Result AaxPluginAdapter::TimerWakeup() {
+    ControlWordGuard controlWord;
     if (plugin_) plugin_->deliverParameterReports();
     return AAX_SUCCESS;
 }
@@ -443,7 +495,8 @@ void AaxPluginAdapter::render(const AAX_SRenderContext& context) {
     plugin.setBypass(bypass && *bypass != 0);
 
     if (const float* rate = context.get<float>(kSampleRate)) {
-        if (*rate > 0.0f && std::fabs(*rate - plugin.environment().sampleRate()) > kFloatEpsilon) plugin.setSampleRate(*rate);
+        if (*rate > 0.0f && std::fabs(*rate - plugin.environment().sampleRate()) > kFloatEpsilon)
+            plugin.setSampleRate(*rate);
     }
 
     if (AAX_IMIDINode* const* node = context.get<AAX_IMIDINode*>(kMidiInput); node && *node) {
@@ -473,7 +526,8 @@ void AaxPluginAdapter::render(const AAX_SRenderContext& context) {
         transport->GetCurrentMeter(numerator, denominator);
         transport->GetBarBeatPosition(bars, beats, ticks, 0);
         if (denominator <= 0) denominator = 4;
-        double meterBeats = (static_cast<double>(bars) * numerator + beats - 1) + denominator * ticks * kTicksToBeats;
+        double meterBeats =
+            (static_cast<double>(bars) * numerator + beats - 1) + denominator * ticks * kTicksToBeats;
         // Beats of the meter to quarter notes: a 6/8 bar is three quarter notes; 4/4 is unchanged.
         position = meterBeats * 4.0 / denominator;
     }
@@ -488,12 +542,14 @@ void AaxPluginAdapter::render(const AAX_SRenderContext& context) {
     int count = 0;
     if (plugin.isEffect()) {
         int k = monoInput_ ? 0 : n - 1;
-        for (int i = 0; i < n && count < static_cast<int>(inputList_.size()); ++i) inputList_[count++] = inputs[std::min(i, k)];
+        for (int i = 0; i < n && count < static_cast<int>(inputList_.size()); ++i)
+            inputList_[count++] = inputs[std::min(i, k)];
         if (plugin.hasSideChain() && plugin.sideChainEnabled()) {
             const int32_t* side = context.get<int32_t>(kSideChainIn);
             // A side-chain index outside the host's inputs reads as silence.
             const float* sideChain = side && *side >= 0 && *side < hostInputCount_ ? inputs[*side] : nullptr;
-            for (int i = 0; i < n && count < static_cast<int>(inputList_.size()); ++i) inputList_[count++] = sideChain;
+            for (int i = 0; i < n && count < static_cast<int>(inputList_.size()); ++i)
+                inputList_[count++] = sideChain;
         }
     }
     plugin.process(inputList_.data(), count, outputs, n, *length);

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "framework/ControlWordGuard.h"
 #include "framework/GenericPlugin.h"
 #include "gui/Control.h"
 #include "gui/RootControl.h"
@@ -21,21 +22,27 @@ gui::native::WindowSystem*& sharedWindowSystem() {
     return system;
 }
 
-
 }  // namespace
 
-AAX_CEffectGUI* AaxWindowsEditor::create() { return new AaxWindowsEditor(); }
+AAX_CEffectGUI* AaxWindowsEditor::create() {
+    ControlWordGuard controlWord;
+    return new AaxWindowsEditor();
+}
 
-void AaxWindowsEditor::setWindowSystem(gui::native::WindowSystem* system) { sharedWindowSystem() = system; }
+void AaxWindowsEditor::setWindowSystem(gui::native::WindowSystem* system) {
+    sharedWindowSystem() = system;
+}
 
 AaxWindowsEditor::AaxWindowsEditor() = default;
 
 AaxWindowsEditor::~AaxWindowsEditor() {
+    ControlWordGuard controlWord;
     DeleteViewContainer();
     ownSystem_.reset();
 }
 
 void AaxWindowsEditor::CreateViewContents() {
+    ControlWordGuard controlWord;
     plugin_ = nullptr;
     AAX_CEffectParameters* parameters = GetEffectParameters();
     GenericPlugin* plugin = nullptr;
@@ -46,6 +53,7 @@ void AaxWindowsEditor::CreateViewContents() {
 }
 
 AAX_Result AaxWindowsEditor::GetViewSize(AAX_Point& size) const {
+    ControlWordGuard controlWord;
     if (!plugin_) return AAX_ERROR_UNIMPLEMENTED;
     size.vert = static_cast<float>(plugin_->getEditorHeight());
     size.horz = static_cast<float>(plugin_->getEditorWidth());
@@ -53,6 +61,7 @@ AAX_Result AaxWindowsEditor::GetViewSize(AAX_Point& size) const {
 }
 
 void AaxWindowsEditor::CreateViewContainer() {
+    ControlWordGuard controlWord;
     AAX_IViewContainer* container = GetViewContainer();
     if (!plugin_ || !container || container->GetType() != AAX_eViewContainer_Type_HWND || window_) return;
 
@@ -89,6 +98,7 @@ void AaxWindowsEditor::cancelHeldPress() {
 }
 
 void AaxWindowsEditor::DeleteViewContainer() {
+    ControlWordGuard controlWord;
     if (!window_) return;
     // A drag the user still holds ends here, so that its edit closes as any other.
     cancelHeldPress();
@@ -106,6 +116,7 @@ void AaxWindowsEditor::DeleteViewContainer() {
 }
 
 AAX_Result AaxWindowsEditor::TimerWakeup() {
+    ControlWordGuard controlWord;
     if (ownSystem_) ownSystem_->processEvents(0);
     return AAX_SUCCESS;
 }
@@ -123,7 +134,8 @@ bool AaxWindowsEditor::mousePressed(int, gui::Point windowPoint, int flags) {
     AAX_IViewContainer* container = GetViewContainer();
     const int parameter = interface_ ? interface_->parameterAt(windowPoint) : -1;
     if (parameter < 0 || !container) return true;
-    return container->HandleParameterMouseDown(std::to_string(parameter), hostModifiers(flags)) != AAX_SUCCESS;
+    return container->HandleParameterMouseDown(std::to_string(parameter), hostModifiers(flags)) !=
+           AAX_SUCCESS;
 }
 
 void AaxWindowsEditor::editBegan(int parameter) {
@@ -136,7 +148,8 @@ void AaxWindowsEditor::editEnded(int parameter) {
     auto open = openEdits_.find(parameter);
     if (open == openEdits_.end()) return;  // never touched: nothing to release
     if (--open->second == 0) openEdits_.erase(open);
-    if (AAX_CEffectParameters* parameters = GetEffectParameters()) parameters->ReleaseParameter(std::to_string(parameter));
+    if (AAX_CEffectParameters* parameters = GetEffectParameters())
+        parameters->ReleaseParameter(std::to_string(parameter));
 }
 
 bool AaxWindowsEditor::resizeRequested(int width, int height) {

@@ -14,5 +14,6 @@ int AaxWindowsMessageHook::toolkitFlags(uint32_t hostModifiers) {
 void AaxWindowsMessageHook::adjustModifiers(int& flags) {
     AAX_IViewContainer* container = editor_.GetViewContainer();
     uint32_t hostModifiers = 0;
-    if (container && container->GetModifiers(&hostModifiers) == AAX_SUCCESS) flags |= toolkitFlags(hostModifiers);
+    if (container && container->GetModifiers(&hostModifiers) == AAX_SUCCESS)
+        flags |= toolkitFlags(hostModifiers);
 }

@@ -1,7 +1,6 @@
 #include "host/lv2/Lv2Plugin.h"
 
 #include <emmintrin.h>
-
 #include <lv2/atom/atom.h>
 #include <lv2/atom/util.h>
 #include <lv2/midi/midi.h>
@@ -12,13 +11,12 @@
 #include <cstdint>
 #include <cstring>
 #include <exception>
-#include <sstream>
 
+#include "framework/ControlWordGuard.h"
 #include "host/lv2/Lv2PortLayout.h"
 #include "host/lv2/Lv2Turtle.h"
-#include "persistence/CollectionPresetLoader.h"
-#include "persistence/ParameterCollection.h"
 #include "persistence/PluginPresets.h"
+#include "persistence/PluginPresetsOwner.h"
 
 namespace {
 Lv2Plugin::PluginFactory& factorySlot() {
@@ -26,26 +24,33 @@ Lv2Plugin::PluginFactory& factorySlot() {
     return factory;
 }
 
-double numberOf(const LV2_Atom* atom, LV2_URID floatType, LV2_URID doubleType, LV2_URID intType, LV2_URID longType,
-                double fallback) {
+double numberOf(const LV2_Atom* atom, LV2_URID floatType, LV2_URID doubleType, LV2_URID intType,
+                LV2_URID longType, double fallback) {
     if (!atom) return fallback;
     if (atom->type == floatType) return reinterpret_cast<const LV2_Atom_Float*>(atom)->body;
     if (atom->type == doubleType) return reinterpret_cast<const LV2_Atom_Double*>(atom)->body;
     if (atom->type == intType) return reinterpret_cast<const LV2_Atom_Int*>(atom)->body;
-    if (atom->type == longType) return static_cast<double>(reinterpret_cast<const LV2_Atom_Long*>(atom)->body);
+    if (atom->type == longType)
+        return static_cast<double>(reinterpret_cast<const LV2_Atom_Long*>(atom)->body);
     return fallback;
 }
 }  // namespace
 
-void Lv2Plugin::setPluginFactory(PluginFactory factory) { factorySlot() = factory; }
+void Lv2Plugin::setPluginFactory(PluginFactory factory) {
+    factorySlot() = factory;
+}
 
-Lv2Plugin::PluginFactory Lv2Plugin::pluginFactory() { return factorySlot(); }
+Lv2Plugin::PluginFactory Lv2Plugin::pluginFactory() {
+    return factorySlot();
+}
 
-std::unique_ptr<Lv2Plugin> Lv2Plugin::create(double sampleRate, const LV2_Feature* const* features, std::string& error) {
+std::unique_ptr<Lv2Plugin> Lv2Plugin::create(double sampleRate, const LV2_Feature* const* features,
+                                             std::string& error) {
     const LV2_URID_Map* map = nullptr;
     const LV2_Worker_Schedule* schedule = nullptr;
     for (int i = 0; features && features[i]; ++i) {
-        if (std::strcmp(features[i]->URI, LV2_URID__map) == 0) map = static_cast<const LV2_URID_Map*>(features[i]->data);
+        if (std::strcmp(features[i]->URI, LV2_URID__map) == 0)
+            map = static_cast<const LV2_URID_Map*>(features[i]->data);
         if (std::strcmp(features[i]->URI, LV2_WORKER__schedule) == 0)
             schedule = static_cast<const LV2_Worker_Schedule*>(features[i]->data);
     }
@@ -76,13 +81,26 @@ std::unique_ptr<Lv2Plugin> Lv2Plugin::create(double sampleRate, const LV2_Featur
     // Without a URID map (simple hosts such as file processors) the event port is not read.
     if (!map) return self;
     auto id = [map](const char* uri) { return map->map(map->handle, uri); };
-    self->urids_ = {id(LV2_ATOM__Blank),      id(LV2_ATOM__Object),       id(LV2_ATOM__Float),
-                    id(LV2_ATOM__Double),     id(LV2_ATOM__Int),          id(LV2_ATOM__Long),
-                    id(LV2_MIDI__MidiEvent),  id(LV2_TIME__Position),     id(LV2_TIME__bar),
-                    id(LV2_TIME__barBeat),    id(LV2_TIME__beatsPerBar),  id(LV2_TIME__beatUnit),
-                    id(LV2_TIME__beatsPerMinute), id(LV2_TIME__speed), id(LV2_ATOM__Chunk),
-                    id(LV2_ATOM__String), id((std::string(lv2turtle::kPluginUri) + "#preset").c_str()),
-                    id((std::string(lv2turtle::kPluginUri) + "#presetName").c_str())};
+    self->urids_ = {id(LV2_ATOM__Blank),
+                    id(LV2_ATOM__Object),
+                    id(LV2_ATOM__Float),
+                    id(LV2_ATOM__Double),
+                    id(LV2_ATOM__Int),
+                    id(LV2_ATOM__Long),
+                    id(LV2_MIDI__MidiEvent),
+                    id(LV2_TIME__Position),
+                    id(LV2_TIME__bar),
+                    id(LV2_TIME__barBeat),
+                    id(LV2_TIME__beatsPerBar),
+                    id(LV2_TIME__beatUnit),
+                    id(LV2_TIME__beatsPerMinute),
+                    id(LV2_TIME__speed),
+                    id(LV2_ATOM__Chunk),
+                    id(LV2_ATOM__String),
+                    id(LV2_ATOM__Bool),
+                    id(lv2turtle::stateKey("preset").c_str()),
+                    id(lv2turtle::stateKey("presetName").c_str()),
+                    id(lv2turtle::stateKey("presetModified").c_str())};
     return self;
 }
 
@@ -132,7 +150,6 @@ float Lv2Plugin::plainValue(const AbstractPluginParameter& p, float value) {
 }
 
 void Lv2Plugin::readControls() {
-    bool adopt = adoptPorts_.exchange(false);
     if (layoutChanged_) {
         layoutChanged_ = false;
         for (std::size_t block = 0; block < controls_.size(); block += kControlBlock) {
@@ -153,8 +170,9 @@ void Lv2Plugin::readControls() {
             const float* values = ports[0];
             __m128i bits = _mm_setzero_si128();
             for (std::size_t k = 0; k < kControlBlock; k += 4)
-                bits = _mm_or_si128(bits, _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(values + k)),
-                                                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(last + k))));
+                bits = _mm_or_si128(
+                    bits, _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(values + k)),
+                                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(last + k))));
             moved = _mm_movemask_epi8(_mm_cmpeq_epi32(bits, _mm_setzero_si128())) != 0xffff;
         } else {
             for (std::size_t k = 0; k < kControlBlock; ++k)
@@ -168,8 +186,12 @@ void Lv2Plugin::readControls() {
             // the plug-in (a preset, MIDI learn, a program change).
             bool same = value == lastRead_[i];
             lastRead_[i] = value;  // also for -0 against 0, so the block compares equal next time
-            if (same || adopt) continue;
+            if (same) continue;
             AbstractPluginParameter* p = plugin_->getParameter(portParameters_[i]);
+            // A port showing what the parameter holds already changes nothing: a new instance's
+            // defaults (its default preset's values), a host writing back a state's or a preset's
+            // values. The way back from the port's units need not give the same bits.
+            if (value == portValue(*p, p->value())) continue;
             p->setValue(plainValue(*p, value), FromHost);
         }
     }
@@ -194,11 +216,12 @@ void Lv2Plugin::readEvents() {
             if (object->body.otype != urids_.timePosition) continue;
             const LV2_Atom *bar = nullptr, *barBeat = nullptr, *beatsPerBar = nullptr, *beatUnit = nullptr,
                            *bpm = nullptr, *speed = nullptr;
-            lv2_atom_object_get(object, urids_.timeBar, &bar, urids_.timeBarBeat, &barBeat, urids_.timeBeatsPerBar,
-                                &beatsPerBar, urids_.timeBeatUnit, &beatUnit, urids_.timeBeatsPerMinute, &bpm,
-                                urids_.timeSpeed, &speed, 0);
+            lv2_atom_object_get(object, urids_.timeBar, &bar, urids_.timeBarBeat, &barBeat,
+                                urids_.timeBeatsPerBar, &beatsPerBar, urids_.timeBeatUnit, &beatUnit,
+                                urids_.timeBeatsPerMinute, &bpm, urids_.timeSpeed, &speed, 0);
             auto number = [&](const LV2_Atom* a, double fallback) {
-                return numberOf(a, urids_.atomFloat, urids_.atomDouble, urids_.atomInt, urids_.atomLong, fallback);
+                return numberOf(a, urids_.atomFloat, urids_.atomDouble, urids_.atomInt, urids_.atomLong,
+                                fallback);
             };
             tempo_ = number(bpm, tempo_);
             speed_ = number(speed, speed_);
@@ -223,26 +246,46 @@ void Lv2Plugin::run(uint32_t frames) {
         p.reset();
     }
     readEvents();
-    p.setTransport(tempo_ > 0.0 ? tempo_ : 120.0, static_cast<float>(std::fmod(std::max(quarters_, 0.0), 256.0)));
+    p.setTransport(tempo_ > 0.0 ? tempo_ : 120.0,
+                   static_cast<float>(std::fmod(std::max(quarters_, 0.0), 256.0)));
     if (audioOut_[0] && audioOut_[1]) p.process(audioIn_, 4, audioOut_, 2, static_cast<int>(frames));
     // A program change decoded in this block loads its preset in the host's worker thread, which
     // also reports the changes made here.
-    if (schedule_ && (p.deferredWorkPending() || p.parameterReportsPending()) && !workScheduled_.exchange(true))
-        if (schedule_->schedule_work(schedule_->handle, 0, nullptr) != LV2_WORKER_SUCCESS) workScheduled_ = false;
+    // The request is never empty: hosts refuse empty ones (or their worker fails on them).
+    if (schedule_ && (p.deferredWorkPending() || p.parameterReportsPending()) &&
+        !workScheduled_.exchange(true))
+        if (schedule_->schedule_work(schedule_->handle, sizeof kWorkRequest, &kWorkRequest) !=
+            LV2_WORKER_SUCCESS)
+            workScheduled_ = false;
     // The host reports positions only when they change; while it plays, move on by this block.
     quarters_ += speed_ * frames * tempo_ / (60.0 * sampleRate_);
 }
 
+PluginPresets& Lv2Plugin::presets() {
+    if (auto* owner = dynamic_cast<PluginPresetsOwner*>(plugin_.get())) return owner->presets();
+    // A plug-in without preset files of its own: its current version, every parameter.
+    if (!ownPresets_) {
+        ownPresets_ = std::make_unique<PluginPresets>(*plugin_, plugin_->getChunkTag());
+        ownPresets_->collectAllParameters();
+    }
+    return *ownPresets_;
+}
+
 LV2_State_Status Lv2Plugin::saveState(LV2_State_Store_Function store, LV2_State_Handle handle) {
     if (!urids_.statePreset) return LV2_STATE_ERR_NO_FEATURE;  // no URID map: nothing to name the keys with
-    ParameterCollection all(*plugin_, plugin_->getChunkTag());
-    all.addAll();
-    std::string bytes = all.serialize(PluginPresets::kPresetVersion);
+    std::string bytes = presets().allParameters().serialize(PluginPresets::kPresetVersion);
     const std::string name = plugin_->presetState().record().name;
+    const int32_t modified = plugin_->presetState().modified() ? 1 : 0;
     uint32_t flags = LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE;
-    LV2_State_Status status = store(handle, urids_.statePreset, bytes.data(), bytes.size(), urids_.atomChunk, flags);
-    if (status != LV2_STATE_SUCCESS) return status;
-    return store(handle, urids_.statePresetName, name.c_str(), name.size() + 1, urids_.atomString, flags);
+    LV2_State_Status status =
+        store(handle, urids_.statePreset, bytes.data(), bytes.size(), urids_.atomChunk, flags);
+    if (status == LV2_STATE_SUCCESS)
+        status =
+            store(handle, urids_.statePresetName, name.c_str(), name.size() + 1, urids_.atomString, flags);
+    if (status == LV2_STATE_SUCCESS)
+        status =
+            store(handle, urids_.statePresetModified, &modified, sizeof modified, urids_.atomBool, flags);
+    return status;
 }
 
 LV2_State_Status Lv2Plugin::restoreState(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle) {
@@ -251,28 +294,45 @@ LV2_State_Status Lv2Plugin::restoreState(LV2_State_Retrieve_Function retrieve, L
     uint32_t type = 0, flags = 0;
     const void* data = retrieve(handle, urids_.statePreset, &size, &type, &flags);
     if (!data || type != urids_.atomChunk) return LV2_STATE_ERR_NO_PROPERTY;
-    ParameterCollection all(*plugin_, plugin_->getChunkTag());
-    all.addAll();
-    CollectionPresetLoader loader(all, plugin_->getChunkTag());
-    std::istringstream stream(std::string(static_cast<const char*>(data), size));
-    BinaryDataReader reader(stream);
-    if (!loader.load(reader, -1)) return LV2_STATE_ERR_UNKNOWN;  // refused: the instance is unchanged
+    // The preset files' own reading: a refused state leaves the instance unchanged.
+    if (!presets().loadPresetData(std::string(static_cast<const char*>(data), size), false))
+        return LV2_STATE_ERR_UNKNOWN;
     plugin_->pushResetMarker();
+    // What the host's ports hold now counts as read: values it kept from before the restore do not
+    // undo it, while a port it moves afterwards (or the state's own port values, once written)
+    // still takes effect. Never concurrent with run.
+    for (std::size_t i = 0; i < controls_.size(); ++i) lastRead_[i] = *controls_[i];
+    // The preset's name, and whether it was modified, come with the values.
     const void* name = retrieve(handle, urids_.statePresetName, &size, &type, &flags);
     if (name && type == urids_.atomString && size > 0) {
         const char* text = static_cast<const char*>(name);
-        plugin_->presetState().setName(std::string(text, strnlen(text, size)));
+        GenericPlugin::PresetRecord record{std::string(text, strnlen(text, size)), {}};
+        GenericPlugin::PresetRecord found;
+        if (plugin_->findPreset(record.name, found)) record.path = found.path;
+        // States saved before the flag was kept count as modified, as the values just loaded made them.
+        bool modified = true;
+        const void* flag = retrieve(handle, urids_.statePresetModified, &size, &type, &flags);
+        if (flag && (type == urids_.atomBool || type == urids_.atomInt) && size == sizeof(int32_t)) {
+            int32_t value;
+            std::memcpy(&value, flag, sizeof value);
+            modified = value != 0;
+        }
+        plugin_->writePresetState(record.name, record.path, modified);
+        plugin_->presetRestored();
     }
-    adoptPorts_ = true;
     return LV2_STATE_SUCCESS;
 }
 
 const LV2_State_Interface* Lv2Plugin::stateInterface() {
     static const LV2_State_Interface interface = {
-        [](LV2_Handle h, LV2_State_Store_Function store, LV2_State_Handle handle, uint32_t, const LV2_Feature* const*) {
+        [](LV2_Handle h, LV2_State_Store_Function store, LV2_State_Handle handle, uint32_t,
+           const LV2_Feature* const*) {
+            ControlWordGuard controlWord;
             return static_cast<Lv2Plugin*>(h)->saveState(store, handle);
         },
-        [](LV2_Handle h, LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle, uint32_t, const LV2_Feature* const*) {
+        [](LV2_Handle h, LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle, uint32_t,
+           const LV2_Feature* const*) {
+            ControlWordGuard controlWord;
             return static_cast<Lv2Plugin*>(h)->restoreState(retrieve, handle);
         }};
     return &interface;
@@ -290,8 +350,13 @@ LV2_Worker_Status Lv2Plugin::work() {
 const LV2_Worker_Interface* Lv2Plugin::workerInterface() {
     static const LV2_Worker_Interface interface = {
         [](LV2_Handle h, LV2_Worker_Respond_Function, LV2_Worker_Respond_Handle, uint32_t, const void*) {
+            ControlWordGuard controlWord;
             return static_cast<Lv2Plugin*>(h)->work();
         },
-        [](LV2_Handle, uint32_t, const void*) { return LV2_WORKER_SUCCESS; }, nullptr};
+        [](LV2_Handle, uint32_t, const void*) {
+            ControlWordGuard controlWord;
+            return LV2_WORKER_SUCCESS;
+        },
+        nullptr};
     return &interface;
 }

@@ -6,12 +6,13 @@
 #include <lv2/worker/worker.h>
 
 #include <atomic>
-
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "framework/GenericPlugin.h"
+
+class PluginPresets;
 
 // The plug-in as an LV2 plug-in: ports for stereo audio in and out, a stereo side chain, an atom
 // input with MIDI and the host transport, the host's enable switch, and one control input per
@@ -38,7 +39,8 @@ public:
 
     // [ui] Null with a message when the plug-in cannot start. The URID map is optional:
     // without it MIDI and transport events are not read.
-    static std::unique_ptr<Lv2Plugin> create(double sampleRate, const LV2_Feature* const* features, std::string& error);
+    static std::unique_ptr<Lv2Plugin> create(double sampleRate, const LV2_Feature* const* features,
+                                             std::string& error);
     ~Lv2Plugin();
 
     // [audio], or [ui] outside run: whichever thread the host chooses, never concurrently with run.
@@ -52,9 +54,10 @@ public:
     // Whether the host's worker performs the plug-in's deferred work (it was given a schedule).
     bool hasWorker() const { return schedule_ != nullptr; }
 
-    // The state interface: the plug-in's values as current-version preset bytes, and the preset
-    // name. [ui], never concurrently with run. A state that cannot be read is refused and changes
-    // nothing.
+    // The state interface: the plug-in's values as current-version preset bytes, the preset name
+    // and whether it was modified. [ui], never concurrently with run. The bytes are read as a preset
+    // file is (older versions converted the same way); a state that cannot be read is refused and
+    // changes nothing.
     LV2_State_Status saveState(LV2_State_Store_Function store, LV2_State_Handle handle);
     LV2_State_Status restoreState(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle);
     static const LV2_State_Interface* stateInterface();
@@ -73,30 +76,33 @@ private:
     Lv2Plugin() = default;
     void readControls();
     void readEvents();
+    // The preset files of the plug-in, or of the adapter's own for a plug-in without them.
+    PluginPresets& presets();
+
+    // What run asks the host's worker to do (LV2 worker requests are never empty).
+    static constexpr uint32_t kWorkRequest = 1;
 
     std::unique_ptr<GenericPlugin> plugin_;
+    std::unique_ptr<PluginPresets> ownPresets_;
     double sampleRate_ = 48000.0;
     const float* audioIn_[4] = {};
     float* audioOut_[2] = {};
     const void* events_ = nullptr;
     const float* enabled_ = nullptr;
     static constexpr std::size_t kControlBlock = 16;  // ports compared at once
-    std::vector<const float*> controls_;  // by control port, in port order; never null
-    std::vector<int> portParameters_;      // the parameter behind each control port
-    std::vector<float> lastRead_;  // the last value read from each control port
+    std::vector<const float*> controls_;              // by control port, in port order; never null
+    std::vector<int> portParameters_;                 // the parameter behind each control port
+    std::vector<float> lastRead_;                     // the last value read from each control port
     // Per block of ports: the host keeps their values side by side, so the block is compared with
     // vector loads. Worked out again by the first run after a port was connected.
     std::vector<char> contiguous_;
     bool layoutChanged_ = true;
 
     struct Urids {
-        LV2_URID atomBlank, atomObject, atomFloat, atomDouble, atomInt, atomLong, midiEvent, timePosition, timeBar,
-            timeBarBeat, timeBeatsPerBar, timeBeatUnit, timeBeatsPerMinute, timeSpeed, atomChunk, atomString,
-            statePreset, statePresetName;
+        LV2_URID atomBlank, atomObject, atomFloat, atomDouble, atomInt, atomLong, midiEvent, timePosition,
+            timeBar, timeBarBeat, timeBeatsPerBar, timeBeatUnit, timeBeatsPerMinute, timeSpeed, atomChunk,
+            atomString, atomBool, statePreset, statePresetName, statePresetModified;
     } urids_{};
-    // Set by a state restore: the next run takes the ports' values as read without applying them,
-    // so port values the host still holds from before do not undo the restored state.
-    std::atomic<bool> adoptPorts_{false};
     const LV2_Worker_Schedule* schedule_ = nullptr;
     std::atomic<bool> workScheduled_{false};
     // The first run after activation takes the ports' values at once, without ramps or glides.

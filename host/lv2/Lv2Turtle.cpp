@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <set>
 #include <sstream>
@@ -9,6 +10,8 @@
 #include "framework/FloatPluginParameter.h"
 #include "host/lv2/Lv2Plugin.h"
 #include "host/lv2/Lv2PortLayout.h"
+#include "persistence/ParameterCollection.h"
+#include "persistence/PluginPresets.h"
 
 namespace lv2turtle {
 
@@ -34,6 +37,23 @@ std::string quoted(const std::string& text) {
     return out + "\"";
 }
 
+// Turtle's xsd:base64Binary, as hosts store chunks of state.
+std::string base64(const std::string& bytes) {
+    static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    out.reserve((bytes.size() + 2) / 3 * 4);
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        std::uint32_t n = std::uint32_t(static_cast<unsigned char>(bytes[i])) << 16;
+        if (i + 1 < bytes.size()) n |= std::uint32_t(static_cast<unsigned char>(bytes[i + 1])) << 8;
+        if (i + 2 < bytes.size()) n |= static_cast<unsigned char>(bytes[i + 2]);
+        out += kDigits[(n >> 18) & 63];
+        out += kDigits[(n >> 12) & 63];
+        out += i + 1 < bytes.size() ? kDigits[(n >> 6) & 63] : '=';
+        out += i + 2 < bytes.size() ? kDigits[n & 63] : '=';
+    }
+    return out;
+}
+
 // The LV2 unit of a unit label, where one exists.
 const char* unitFor(const std::string& label) {
     if (label == "ms") return "units:ms";
@@ -46,6 +66,10 @@ const char* unitFor(const std::string& label) {
 }
 
 }  // namespace
+
+std::string stateKey(const std::string& name) {
+    return std::string(kPluginUri) + "#" + name;
+}
 
 std::string symbolFor(const std::string& name) {
     std::string s;
@@ -89,10 +113,18 @@ std::string uriWith(const std::string& kind, const std::string& text) {
 }
 }  // namespace
 
-std::string presetUri(const Preset& preset) { return uriWith("preset", preset.label); }
-std::string bankUri(const std::string& category) { return uriWith("bank", category); }
+std::string presetUri(const Preset& preset) {
+    return uriWith("preset", preset.label);
+}
+std::string presetName(const Preset& preset) {
+    return preset.label.substr(preset.label.rfind('/') + 1);
+}
+std::string bankUri(const std::string& category) {
+    return uriWith("bank", category);
+}
 
-std::string manifest(const std::string& binary, const std::vector<Preset>& presets, const std::string& uiBinary) {
+std::string manifest(const std::string& binary, const std::vector<Preset>& presets,
+                     const std::string& uiBinary) {
     std::ostringstream out;
     out << "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
         << "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
@@ -124,10 +156,14 @@ std::string manifest(const std::string& binary, const std::vector<Preset>& prese
 
 std::string presetDescriptions(GenericPlugin& plugin, const std::vector<Preset>& presets) {
     std::vector<std::string> symbols = parameterSymbols(plugin);
+    ParameterCollection all(plugin, plugin.getChunkTag());
+    all.addAll();
     std::ostringstream out;
     out << "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
         << "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
-        << "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n";
+        << "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
+        << "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n"
+        << "@prefix xsd: <http://www.w3.org/2001/XMLSchema#> .\n";
     std::set<std::string> banks;
     for (const Preset& preset : presets)
         if (!preset.category.empty() && banks.insert(preset.category).second)
@@ -141,6 +177,14 @@ std::string presetDescriptions(GenericPlugin& plugin, const std::vector<Preset>&
             << "    rdfs:label " << quoted(preset.label) << " ;\n";
         if (!preset.category.empty()) out << "    pset:bank <" << bankUri(preset.category) << "> ;\n";
         if (!preset.description.empty()) out << "    rdfs:comment " << quoted(preset.description) << " ;\n";
+        // The state as the plug-in saves it: hosts that restore it get the preset by name.
+        out << "    state:state [\n"
+            << "        <" << stateKey("preset") << "> \""
+            << base64(all.serialize(PluginPresets::kPresetVersion, preset.values))
+            << "\"^^xsd:base64Binary ;\n"
+            << "        <" << stateKey("presetName") << "> " << quoted(presetName(preset)) << " ;\n"
+            << "        <" << stateKey("presetModified") << "> false\n"
+            << "    ] ;\n";
         out << "    lv2:port ";
         for (size_t i = 0; i < preset.values.size() && i < symbols.size(); ++i) {
             AbstractPluginParameter& p = *plugin.getParameter(static_cast<int>(i));
@@ -171,16 +215,20 @@ std::string pluginDescription(GenericPlugin& plugin) {
         << "@prefix time: <http://lv2plug.in/ns/ext/time#> .\n"
         << "@prefix units: <http://lv2plug.in/ns/extensions/units#> .\n"
         << "@prefix urid: <http://lv2plug.in/ns/ext/urid#> .\n"
-        << "@prefix work: <http://lv2plug.in/ns/ext/worker#> .\n\n";
+        << "@prefix work: <http://lv2plug.in/ns/ext/worker#> .\n"
+        << "@prefix xsd: <http://www.w3.org/2001/XMLSchema#> .\n\n";
     // The groups name their channels, so hosts know which port of a group is left and which right.
     auto group = [&](const char* symbol, const char* type, const char* label, const std::string& extra) {
         out << "<" << kPluginUri << "#" << symbol << ">\n    a pg:StereoGroup , pg:" << type << " ;\n"
-            << "    lv2:symbol \"" << symbol << "\" ;\n    rdfs:label \"" << label << "\" ;\n" << extra
-            << "    pg:element [ lv2:index 0 ; lv2:designation pg:left ] , [ lv2:index 1 ; lv2:designation pg:right ] .\n\n";
+            << "    lv2:symbol \"" << symbol << "\" ;\n    rdfs:label \"" << label << "\" ;\n"
+            << extra
+            << "    pg:element [ lv2:index 0 ; lv2:designation pg:left ] , [ lv2:index 1 ; lv2:designation "
+               "pg:right ] .\n\n";
     };
     group("main_in", "InputGroup", "Input", "");
     group("main_out", "OutputGroup", "Output", "");
-    group("side_chain", "InputGroup", "Side Chain", "    pg:sideChainOf <" + std::string(kPluginUri) + "#main_in> ;\n");
+    group("side_chain", "InputGroup", "Side Chain",
+          "    pg:sideChainOf <" + std::string(kPluginUri) + "#main_in> ;\n");
     out << "<" << kPluginUri << ">\n"
         << "    a lv2:Plugin , lv2:DelayPlugin , doap:Project ;\n"
         << "    doap:name " << quoted(name) << " ;\n"
@@ -194,8 +242,8 @@ std::string pluginDescription(GenericPlugin& plugin) {
         << "    pg:mainOutput <" << kPluginUri << "#main_out> ;\n"
         << "    lv2:port ";
 
-    auto audio = [&](uint32_t index, const char* kind, const char* symbol, const char* label, const char* group,
-                     const char* designation, bool sideChain) {
+    auto audio = [&](uint32_t index, const char* kind, const char* symbol, const char* label,
+                     const char* group, const char* designation, bool sideChain) {
         out << "[\n        a lv2:AudioPort , lv2:" << kind << " ;\n"
             << "        lv2:index " << index << " ;\n"
             << "        lv2:symbol \"" << symbol << "\" ;\n"
@@ -210,7 +258,8 @@ std::string pluginDescription(GenericPlugin& plugin) {
     audio(Lv2Plugin::kOutputLeft, "OutputPort", "out_l", "Output Left", "main_out", "pg:left", false);
     audio(Lv2Plugin::kOutputRight, "OutputPort", "out_r", "Output Right", "main_out", "pg:right", false);
     audio(Lv2Plugin::kSideChainLeft, "InputPort", "side_l", "Side Chain Left", "side_chain", "pg:left", true);
-    audio(Lv2Plugin::kSideChainRight, "InputPort", "side_r", "Side Chain Right", "side_chain", "pg:right", true);
+    audio(Lv2Plugin::kSideChainRight, "InputPort", "side_r", "Side Chain Right", "side_chain", "pg:right",
+          true);
     out << "[\n        a atom:AtomPort , lv2:InputPort ;\n"
         << "        lv2:index " << Lv2Plugin::kEvents << " ;\n"
         << "        lv2:symbol \"events\" ;\n        lv2:name \"MIDI and Transport\" ;\n"
@@ -230,7 +279,7 @@ std::string pluginDescription(GenericPlugin& plugin) {
         bool indexed = p.kind() == AbstractPluginParameter::Indexed;
         float a = Lv2Plugin::portValue(p, p.minValue()), b = Lv2Plugin::portValue(p, p.maxValue());
         float lo = std::min(a, b), hi = std::max(a, b);
-        float def = Lv2Plugin::portValue(p, p.defaultValue());
+        float def = Lv2Plugin::portValue(p, p.value());  // the default preset's value
         out << " , [\n        a lv2:InputPort , lv2:ControlPort ;\n"
             << "        lv2:index " << Lv2Plugin::kFirstParameter + slot << " ;\n"
             << "        lv2:symbol \"" << symbols[i] << "\" ;\n"
@@ -253,19 +302,34 @@ std::string pluginDescription(GenericPlugin& plugin) {
             out << (k ? " , " : " ;\n        lv2:portProperty ") << properties[k];
         if (indexed && !p.isNumeric()) {
             for (int k = static_cast<int>(p.minValue()); k <= static_cast<int>(p.maxValue()); ++k)
-                out << " ;\n        lv2:scalePoint [ rdfs:label " << quoted(p.plainToText(static_cast<float>(k)))
-                    << " ; rdf:value " << number(k) << " ]";
+                out << " ;\n        lv2:scalePoint [ rdfs:label "
+                    << quoted(p.plainToText(static_cast<float>(k))) << " ; rdf:value " << number(k) << " ]";
         } else if (auto* f = dynamic_cast<FloatPluginParameter*>(&p)) {
-            if (const char* unit = unitFor(f->displayMapping().unitLabel)) out << " ;\n        units:unit " << unit;
+            if (const char* unit = unitFor(f->displayMapping().unitLabel))
+                out << " ;\n        units:unit " << unit;
         }
         out << "\n    ]";
     }
     out << " .\n";
-    std::string text = out.str();
-    // rdf:value is used by the scale points; declare its prefix only when needed.
-    if (text.find("rdf:value") != std::string::npos)
-        text = "@prefix rdf: <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n" + text;
-    return text;
+    // The keys of the plug-in's state, which saved states and the bundle's presets use.
+    struct Key {
+        const char* name;
+        const char* label;
+        const char* range;
+        const char* comment;
+    };
+    for (Key key :
+         {Key{"preset", "preset values", "xsd:base64Binary",
+              "Every parameter's value, as the plug-in's preset files hold them."},
+          Key{"presetName", "preset name", "xsd:string", "The name of the preset the values come from."},
+          Key{"presetModified", "preset modified", "xsd:boolean",
+              "Whether the values were changed since the preset was chosen."}})
+        out << "\n<" << stateKey(key.name) << ">\n"
+            << "    a rdf:Property ;\n"
+            << "    rdfs:label " << quoted(key.label) << " ;\n"
+            << "    rdfs:comment " << quoted(key.comment) << " ;\n"
+            << "    rdfs:range " << key.range << " .\n";
+    return "@prefix rdf: <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n" + out.str();
 }
 
 }  // namespace lv2turtle

@@ -12,6 +12,9 @@ namespace lv2turtle {
 extern const char* const kPluginUri;
 extern const char* const kUiUri;
 
+// The key a value of the plug-in's saved state is stored under ("preset", "presetName").
+std::string stateKey(const std::string& name);
+
 // A stable, readable port symbol from a parameter name: lower case, words joined by "_".
 std::string symbolFor(const std::string& name);
 // Symbols of every parameter, made unique in parameter order.
@@ -19,18 +22,25 @@ std::vector<std::string> parameterSymbols(GenericPlugin& plugin);
 
 // A factory preset as hosts list it: its label and the plug-in's parameter values after loading it.
 struct Preset {
-    std::string label;     // "Category/Name", or "Name" at the top of the preset folder
+    std::string label;          // "Category/Name", or "Name" at the top of the preset folder
     std::vector<float> values;  // plain value of every parameter, in parameter order
-    std::string category;     // the preset folder's subfolder holding it; empty at the top
-    std::string description;  // one line saying what it sounds like; may be empty
+    std::string category;       // the preset folder's subfolder holding it; empty at the top
+    std::string description;    // one line saying what it sounds like; may be empty
 };
 
 // With a UI binary, the bundle also declares the editor as the plug-in's X11 UI.
 std::string manifest(const std::string& binary, const std::vector<Preset>& presets = {},
                      const std::string& uiBinary = {});
+// Each control's lv2:default is its parameter's value in the plug-in as given, which a new instance
+// has loaded its default preset into: hosts write the defaults into a new instance, and that must
+// leave it as its default preset made it.
 std::string pluginDescription(GenericPlugin& plugin);
-// The presets as LV2 presets of the bundle: one port value per parameter, in the port's units.
+// The presets as LV2 presets of the bundle: one port value per parameter, in the port's units, and
+// beside them the state the plug-in restores (the preset's bytes, its name, unmodified), so a host
+// that restores presets through the state interface names the preset in the editor.
 std::string presetDescriptions(GenericPlugin& plugin, const std::vector<Preset>& presets);
+// The preset's name: its label without the category.
+std::string presetName(const Preset& preset);
 std::string presetUri(const Preset& preset);
 // The bank hosts group a category's presets under.
 std::string bankUri(const std::string& category);

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
 #include <vector>
 
 #include "AudioThreadGuard.h"
@@ -7,6 +11,7 @@
 #include "wave/FloatParameterSource.h"
 #include "wave/Input.h"
 #include "wave/MultiProducer.h"
+#include "wave/OutputCeiling.h"
 #include "wave/VolumeFilter.h"
 
 namespace {
@@ -14,7 +19,8 @@ namespace {
 // A source that writes a constant and records every call it gets.
 class ProbeSource : public wave::Source {
 public:
-    ProbeSource(wave::Environment& env, float value, std::vector<std::pair<const ProbeSource*, int>>* log = nullptr)
+    ProbeSource(wave::Environment& env, float value,
+                std::vector<std::pair<const ProbeSource*, int>>* log = nullptr)
         : wave::Source(env), value_(value), log_(log) {}
     void produce(SampleBuffer& out, int count, int flags) override {
         ++calls;
@@ -35,7 +41,9 @@ private:
 
 class Sum : public wave::Filter {
 public:
-    Sum(wave::Environment& env, wave::Producer& a, wave::Producer& b) : wave::Filter(env), other_(b) { setInput(&a); }
+    Sum(wave::Environment& env, wave::Producer& a, wave::Producer& b) : wave::Filter(env), other_(b) {
+        setInput(&a);
+    }
     void filter(const float* in, SampleBuffer& out, int count, int flags) override {
         const float* b = other_.pull(count, flags);
         for (int i = 0; i < count; ++i) out[i] = in[i] + b[i];
@@ -52,7 +60,8 @@ public:
 
 class Swapper : public wave::MultiProducer {
 public:
-    Swapper(wave::Environment& env, wave::Producer& a, wave::Producer& b) : wave::MultiProducer(env), a_(a), b_(b) {}
+    Swapper(wave::Environment& env, wave::Producer& a, wave::Producer& b)
+        : wave::MultiProducer(env), a_(a), b_(b) {}
     void produceOutputs(std::array<SampleBuffer*, kOutputCount>& buffers, int count, int flags) override {
         ++calls;
         const float* a = a_.pull(count, flags);
@@ -109,8 +118,9 @@ TEST(Graph, ClosingPassOrderAndFlags) {
     env.process(32, 0);
 
     std::vector<std::pair<const ProbeSource*, int>> expected = {
-        {&delayB, wave::ClosingPass}, {&delayA, wave::ClosingPass},  // front group: always, with flags 2
-        {&lfoIdle, wave::OutputNotNeeded},                           // not pulled: kept running
+        {&delayB, wave::ClosingPass},
+        {&delayA, wave::ClosingPass},       // front group: always, with flags 2
+        {&lfoIdle, wave::OutputNotNeeded},  // not pulled: kept running
         {&back, wave::OutputNotNeeded}};
     EXPECT_EQ(log, expected);
     EXPECT_EQ(env.runningPosition(), 32);
@@ -195,6 +205,66 @@ TEST(Graph, InputDeliversConsecutiveSubBlocks) {
     EXPECT_EQ(in.pull(8, 0)[0], 0.0f);
     wave::Input unconnected(env);
     EXPECT_EQ(unconnected.pull(8, 0)[7], 0.0f);
+}
+
+// Host samples that are not numbers come in as 0, in the vector body and in the tail of a block;
+// every finite sample comes in bit for bit, and a block of nothing but such samples is silence.
+TEST(Graph, InputTakesNaNAndInfinityAsZeroAndKeepsFiniteSamples) {
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const std::vector<float> host = {0.5f, nan, -inf, 1e30f, -0.25f, inf, 3.0e-38f, -nan, 7.0f, nan, -1e-30f};
+    wave::Environment env(128);
+    wave::Input in(env);
+    in.setSource(host.data(), int(host.size()));
+    env.advanceCycle();
+    const float* y = in.pull(int(host.size()), 0);
+    for (std::size_t i = 0; i < host.size(); ++i) {
+        float expected = std::isfinite(host[i]) ? host[i] : 0.0f;
+        EXPECT_EQ(std::memcmp(&y[i], &expected, sizeof expected), 0) << i << ": " << y[i];
+    }
+    EXPECT_FALSE(in.isSilent());
+
+    for (int n : {4, 7}) {
+        std::vector<float> bad(std::size_t(n), nan);
+        bad[1] = -inf;
+        in.setSource(bad.data(), n);
+        env.advanceCycle();
+        in.pull(n, 0);
+        EXPECT_TRUE(in.isSilent()) << n;
+    }
+}
+
+// The ceiling at the end of the processed signal: samples within +-24 dBFS pass bit for bit, louder
+// ones stop at the ceiling, and a constant block within it passes by pointer.
+TEST(Graph, OutputCeilingHoldsSamplesWithinItAndPassesTheRestUntouched) {
+    wave::Environment env(128);
+    const float c = wave::OutputCeiling::kDefaultCeiling;
+    struct Steady : wave::Source {
+        Steady(wave::Environment& env, float v) : wave::Source(env), value(v) {}
+        void produce(SampleBuffer& out, int count, int) override {
+            for (int i = 0; i < count; ++i) out[i] = value;
+            setOutputFlags(wave::ConstantBlock);
+        }
+        float value;
+    } constant(env, 3.0f), loud(env, -40.0f);
+    wave::OutputCeiling ceiling(env);
+    ceiling.setInput(&constant);
+    env.advanceCycle();
+    EXPECT_EQ(ceiling.pull(16, 0), constant.pull(16, 0));
+    ceiling.setInput(&loud);
+    env.advanceCycle();
+    EXPECT_EQ(ceiling.pull(16, 0)[15], -c);
+    EXPECT_TRUE(ceiling.isConstant());
+
+    const std::vector<float> host = {0.25f, -15.8f, 16.0f, -1e9f, c, -c, 1e-3f, 24.0f, -0.0f};
+    wave::Input in(env);
+    in.setSource(host.data(), int(host.size()));
+    ceiling.setInput(&in);
+    env.advanceCycle();
+    const float* y = ceiling.pull(int(host.size()), 0);
+    for (std::size_t i = 0; i < host.size(); ++i) {
+        float expected = std::clamp(host[i] + 0.0f, -c, c);  // the input node makes -0 into 0
+        EXPECT_EQ(std::memcmp(&y[i], &expected, sizeof expected), 0) << i << ": " << y[i];
+    }
 }
 
 TEST(Graph, VolumeFilterZeroGainSkipsItsInput) {

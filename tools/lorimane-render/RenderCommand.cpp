@@ -21,7 +21,13 @@
 #include "product/LorimaneProductPlugin.h"
 #include "product/ProductPlugin.h"
 #include "tools/lorimane-preset/PresetFile.h"
+#include "tools/lorimane-render/AudioBufferSource.h"
+#include "tools/lorimane-render/AudioFileReader.h"
+#include "tools/lorimane-render/AudioFileWriter.h"
 #include "tools/lorimane-render/DemoPhrase.h"
+#include "tools/lorimane-render/FileIdentity.h"
+#include "tools/lorimane-render/OutputFile.h"
+#include "tools/lorimane-render/TerminalText.h"
 #include "tools/lorimane-render/WaveformPlot.h"
 
 namespace {
@@ -41,7 +47,19 @@ std::string fail(std::string& error, const std::string& message) {
 
 }  // namespace
 
-std::unique_ptr<GenericPlugin> makeRenderPlugin() { return makeProductPlugin(); }
+std::unique_ptr<GenericPlugin> makeRenderPlugin() {
+    return makeProductPlugin();
+}
+
+namespace {
+std::atomic<bool> interrupted{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
+const char* const kInterrupted = "interrupted; nothing was written";
+}  // namespace
+
+void interruptRender() {
+    interrupted.store(true, std::memory_order_relaxed);
+}
 
 AbstractPluginParameter* findParameter(GenericPlugin& plugin, const std::string& name) {
     AbstractPluginParameter* caseless = nullptr;
@@ -65,14 +83,16 @@ bool parseRenderOptions(const std::vector<std::string>& args, RenderOptions& o, 
         auto number = [&](double minimum, double maximum, double& into) {
             std::string text;
             if (!value(text)) return false;
-            if (!parseNumber(text, minimum, maximum, into)) return fail(error, "option " + a + ": '" + text + "' is not a valid value"), false;
+            if (!parseNumber(text, minimum, maximum, into))
+                return fail(error, "option " + a + ": '" + text + "' is not a valid value"), false;
             return true;
         };
         double n;
         if (a == "--set") {
             std::string s;
             if (!value(s)) return false;
-            if (s.find('=') == std::string::npos) return fail(error, "--set '" + s + "': expected NAME=TEXT"), false;
+            if (s.find('=') == std::string::npos)
+                return fail(error, "--set '" + s + "': expected NAME=TEXT"), false;
             o.settings.push_back(s);
         } else if (a == "--preset") {
             if (!value(o.preset)) return false;
@@ -81,7 +101,8 @@ bool parseRenderOptions(const std::vector<std::string>& args, RenderOptions& o, 
         } else if (a == "--block") {
             if (!number(1, 65536, n)) return false;
             o.block = static_cast<int>(n);
-            if (o.block != n) return fail(error, "option --block: '" + args[i] + "' is not a whole number"), false;
+            if (o.block != n)
+                return fail(error, "option --block: '" + args[i] + "' is not a whole number"), false;
         } else if (a == "--rate") {
             if (!number(8000, 768000, o.rate)) return false;
         } else if (a == "--tempo") {
@@ -99,7 +120,8 @@ bool parseRenderOptions(const std::vector<std::string>& args, RenderOptions& o, 
         } else if (a == "--bits") {
             std::string text;
             if (!value(text)) return false;
-            if (!parseSampleBits(text, o.bits)) return fail(error, "option --bits: '" + text + "' is not 16, 24 or 32f"), false;
+            if (!parseSampleBits(text, o.bits))
+                return fail(error, "option --bits: '" + text + "' is not 16, 24 or 32f"), false;
         } else if (a == "-o") {
             if (!value(o.outputDir)) return false;
         } else if (a.size() > 1 && a[0] == '-') {
@@ -108,11 +130,13 @@ bool parseRenderOptions(const std::vector<std::string>& args, RenderOptions& o, 
             positional.push_back(a);
         }
     }
-    if ((o.listParameters || o.listPresets || !o.savePreset.empty()) && positional.empty() && o.outputDir.empty())
+    if ((o.listParameters || o.listPresets || !o.savePreset.empty()) && positional.empty() &&
+        o.outputDir.empty())
         return true;
     if (!o.outputDir.empty()) {
         if (positional.empty()) return fail(error, "-o " + o.outputDir + ": no input files given"), false;
-        if (!o.plot.empty()) return fail(error, "--plot draws one file: give a single input without -o"), false;
+        if (!o.plot.empty())
+            return fail(error, "--plot draws one file: give a single input without -o"), false;
         o.inputs = positional;
         return true;
     }
@@ -122,7 +146,9 @@ bool parseRenderOptions(const std::vector<std::string>& args, RenderOptions& o, 
         o.input = positional[0];
         o.output = positional[1];
     } else {
-        return fail(error, positional.empty() ? "no output file given" : "too many files given (several inputs need -o DIR)"), false;
+        return fail(error, positional.empty() ? "no output file given"
+                                              : "too many files given (several inputs need -o DIR)"),
+               false;
     }
     return true;
 }
@@ -133,7 +159,8 @@ bool applySetting(GenericPlugin& plugin, const std::string& setting, std::string
     AbstractPluginParameter* p = findParameter(plugin, name);
     if (!p) return fail(error, "unknown parameter '" + name + "'"), false;
     float plain;
-    if (!p->textToPlain(text, plain)) return fail(error, "parameter '" + p->name() + "' does not accept '" + text + "'"), false;
+    if (!p->textToPlain(text, plain))
+        return fail(error, "parameter '" + p->name() + "' does not accept '" + text + "'"), false;
     p->setValue(plain, 0);
     return true;
 }
@@ -141,40 +168,52 @@ bool applySetting(GenericPlugin& plugin, const std::string& setting, std::string
 void listParameters(GenericPlugin& plugin, std::ostream& out) {
     for (int i = 0; i < plugin.getParameterCount(); ++i) {
         AbstractPluginParameter& p = *plugin.getParameter(i);
-        out << i << '\t' << p.name() << '\t' << p.plainToText(p.value()) << '\t' << p.plainToText(p.minValue()) << '\t'
-            << p.plainToText(p.maxValue()) << '\t' << p.plainToText(p.defaultValue()) << '\n';
+        out << i << '\t' << p.name() << '\t' << p.plainToText(p.value()) << '\t'
+            << p.plainToText(p.minValue()) << '\t' << p.plainToText(p.maxValue()) << '\t'
+            << p.plainToText(p.defaultValue()) << '\n';
     }
 }
 
-BlockRenderer::BlockRenderer(GenericPlugin& plugin, const AudioBuffer& input, const AudioBuffer* sideChain,
-                             size_t totalFrames, int blockLength, double tempo)
-    : plugin_(plugin), total_(totalFrames), block_(blockLength), tempo_(tempo) {
-    // Main channels first, then the side chain; mono feeds both channels.
-    auto add = [&](const AudioBuffer* audio, size_t channel) {
-        std::vector<float> samples(total_, 0.0f);
-        if (audio && !audio->channels.empty()) {
-            const auto& from = audio->channels[std::min(channel, audio->channels.size() - 1)];
-            std::copy_n(from.begin(), std::min(from.size(), total_), samples.begin());
-        }
-        in_.push_back(std::move(samples));
-    };
-    for (size_t c = 0; c < 2; ++c) add(&input, c);
-    for (size_t c = 0; c < 2; ++c) add(sideChain, c);
-    output_.sampleRate = input.sampleRate;
-    output_.channels.assign(2, std::vector<float>(total_, 0.0f));
+BlockRenderer::BlockRenderer(GenericPlugin& plugin, AudioSource& input, AudioSource* sideChain,
+                             size_t tailFrames, int blockLength, double tempo, size_t stretchFrames)
+    : plugin_(plugin),
+      input_(input),
+      sideChain_(sideChain),
+      tail_(tailFrames),
+      total_(input.frames() + tailFrames),
+      block_(std::max(1, blockLength)),
+      tempo_(tempo),
+      rate_(input.sampleRate()) {
+    // Whole host blocks a stretch: the blocks fall where one long buffer puts them.
+    const size_t block = static_cast<size_t>(block_);
+    stretch_ = block * std::max<size_t>(1, stretchFrames / block);
+    buffers_.assign(stretch_ * 6, 0.0f);
+    for (size_t c = 0; c < 4; ++c) in_[c] = buffers_.data() + c * stretch_;
+    for (size_t c = 0; c < 2; ++c) out_[c] = buffers_.data() + (4 + c) * stretch_;
 }
 
 bool BlockRenderer::renderNext() {
-    if (position_ >= total_) return false;
-    int n = static_cast<int>(std::min<size_t>(block_, total_ - position_));
-    const float* ins[4] = {in_[0].data() + position_, in_[1].data() + position_, in_[2].data() + position_,
-                           in_[3].data() + position_};
-    float* outs[2] = {output_.channels[0].data() + position_, output_.channels[1].data() + position_};
-    // A playing transport: the position follows the rendered time.
-    double quarters = position_ / output_.sampleRate * tempo_ / 60.0;
-    plugin_.setTransport(tempo_, static_cast<float>(std::fmod(quarters, 256.0)));
-    plugin_.process(ins, 4, outs, 2, n);
+    frames_ = 0;
+    if (position_ >= total_ || !error_.empty()) return false;
+    size_t n = std::min(stretch_, total_ - position_);
+    // Main channels first, then the side chain (silent without one).
+    if (!input_.read(in_[0], in_[1], n, error_)) return false;
+    total_ = std::max(position_, input_.frames() + tail_);  // an input may end early, never late
+    n = std::min(n, total_ - position_);
+    if (n == 0) return false;
+    if (sideChain_ && !sideChain_->read(in_[2], in_[3], n, error_)) return false;
+    for (size_t done = 0; done < n;) {
+        int length = static_cast<int>(std::min<size_t>(block_, n - done));
+        const float* ins[4] = {in_[0] + done, in_[1] + done, in_[2] + done, in_[3] + done};
+        float* outs[2] = {out_[0] + done, out_[1] + done};
+        // A playing transport: the position follows the rendered time.
+        double quarters = (position_ + done) / rate_ * tempo_ / 60.0;
+        plugin_.setTransport(tempo_, static_cast<float>(std::fmod(quarters, 256.0)));
+        plugin_.process(ins, 4, outs, 2, length);
+        done += static_cast<size_t>(length);
+    }
     position_ += n;
+    frames_ = n;
     return true;
 }
 
@@ -245,10 +284,14 @@ bool findPresetFile(const std::string& name, std::string& path, std::string& err
     }
     std::vector<std::pair<size_t, std::string>> nearest;
     for (const auto& [preset, d] : distances) nearest.emplace_back(d, preset);
-    std::stable_sort(nearest.begin(), nearest.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(nearest.begin(), nearest.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     if (nearest.size() > 3) nearest.resize(3);
     for (size_t i = 0; i < nearest.size(); ++i)
-        error += (i == 0 ? "; did you mean '" : i + 1 == nearest.size() ? "' or '" : "', '") + nearest[i].second;
+        error += (i == 0                    ? "; did you mean '"
+                  : i + 1 == nearest.size() ? "' or '"
+                                            : "', '") +
+                 nearest[i].second;
     if (!nearest.empty()) error += "'?";
     return false;
 }
@@ -276,7 +319,8 @@ std::unique_ptr<GenericPlugin> configuredPlugin(const RenderOptions& o, std::str
     }
     int kind = -1;
     std::string file;
-    if (!o.preset.empty() && (!findPresetFile(o.preset, file, error) || !loadAnyPreset(*product, file, kind, error))) {
+    if (!o.preset.empty() &&
+        (!findPresetFile(o.preset, file, error) || !loadAnyPreset(*product, file, kind, error))) {
         error = "--preset: " + error;
         return nullptr;
     }
@@ -285,29 +329,69 @@ std::unique_ptr<GenericPlugin> configuredPlugin(const RenderOptions& o, std::str
     return plugin;
 }
 
-// Renders the input (or the demo phrase) through the plug-in; progress gets the fraction done.
-AudioBuffer renderAudio(GenericPlugin& plugin, const RenderOptions& o, const AudioBuffer& input, const AudioBuffer* sideChain,
-                        const std::function<void(double)>& progress) {
-    size_t total = input.frames() + static_cast<size_t>(std::llround(o.tail * input.sampleRate));
-    plugin.setSampleRate(static_cast<float>(input.sampleRate));
+// What a render wrote: its length, rate and peak, and whether fixed-point samples were clipped.
+struct Rendered {
+    size_t frames = 0;
+    double sampleRate = 0.0;
+    float peak = 0.0f;
+    bool clipped = false;
+};
+
+// The frames of silence rendered after the input.
+size_t tailFrames(const RenderOptions& o, const AudioSource& input) {
+    return static_cast<size_t>(std::llround(o.tail * input.sampleRate()));
+}
+
+// Renders the input (or the demo phrase) through the plug-in into the writer, and the plot when
+// there is one, a stretch at a time, so memory stays the same for any length. The writer's file is
+// complete but not yet in place. Progress gets the fraction done.
+bool renderStream(GenericPlugin& plugin, const RenderOptions& o, AudioSource& input, AudioSource* sideChain,
+                  AudioFileWriter& writer, WaveformPlot* plot, const std::function<void(double)>& progress,
+                  Rendered& rendered, std::string& error) {
+    plugin.setSampleRate(static_cast<float>(input.sampleRate()));
     plugin.reset();  // the settings take effect at once, without ramps
-    BlockRenderer renderer(plugin, input, sideChain, total, o.block, o.tempo);
-    while (renderer.renderNext()) progress(renderer.progress());
-    return std::move(renderer.output());
+    if (!writer.open(2, input.sampleRate(), o.bits, error)) return false;
+    BlockRenderer renderer(plugin, input, sideChain, tailFrames(o, input), o.block, o.tempo);
+    float peak = 0.0f;
+    while (renderer.renderNext()) {
+        if (interrupted.load(std::memory_order_relaxed)) {
+            error = kInterrupted;
+            return false;
+        }
+        const size_t n = renderer.frames();
+        for (size_t c = 0; c < 2; ++c)
+            for (size_t i = 0; i < n; ++i) peak = std::max(peak, std::fabs(renderer.output()[c][i]));
+        if (!writer.write(renderer.output(), n, error)) return false;
+        if (plot) {
+            plot->addInput(renderer.input(), n);
+            plot->addOutput(renderer.output(), n);
+        }
+        progress(renderer.progress());
+    }
+    if (!renderer.error().empty()) {
+        error = renderer.error();
+        return false;
+    }
+    if (!writer.finish(error)) return false;
+    rendered = {renderer.totalFrames(), input.sampleRate(), peak, writer.clipped()};
+    return true;
 }
 
 // "wrote ..." for a rendered file, with a warning when fixed-point samples were clipped.
-void reportWritten(const std::string& path, const AudioBuffer& result, bool clipped, std::ostream& out, std::ostream& err) {
-    float peak = result.peak();
+void reportWritten(const std::string& path, const Rendered& result, std::ostream& out, std::ostream& err) {
+    float peak = result.peak;
     char line[512];
     double db = peak > 0.0f ? 20.0 * std::log10(peak) : -INFINITY;
-    if (clipped) {
-        std::snprintf(line, sizeof line, "lorimane-render: warning: %s peaks at %+.2f dBFS; the samples above full scale were clipped\n",
-                      path.c_str(), db);
+    if (result.clipped) {
+        std::snprintf(
+            line, sizeof line,
+            "lorimane-render: warning: %s peaks at %+.2f dBFS; the samples above full scale were clipped\n",
+            path.c_str(), db);
         err << line;
     }
-    std::snprintf(line, sizeof line, "wrote %s: %zu samples (%.3f s) at %.0f Hz, 2 channels, peak %.6f (%.2f dBFS)\n", path.c_str(),
-                  result.frames(), result.frames() / result.sampleRate, result.sampleRate, peak, db);
+    std::snprintf(
+        line, sizeof line, "wrote %s: %zu samples (%.3f s) at %.0f Hz, 2 channels, peak %.6f (%.2f dBFS)\n",
+        path.c_str(), result.frames, result.frames / result.sampleRate, result.sampleRate, peak, db);
     out << line;
 }
 
@@ -319,20 +403,62 @@ std::string batchOutput(const RenderOptions& o, const std::string& input) {
     return (std::filesystem::path(o.outputDir) / name).string();
 }
 
-int renderBatch(const RenderOptions& o, const AudioBuffer* sideChain, std::ostream& out, std::ostream& err, bool progressToTerminal,
-                const Refuse& refuse) {
+// Refuses a run that would write over a file it reads (the input, a batch input, the side chain, the
+// preset loaded), however the paths spell it, or write two of its outputs to one file. Updating the
+// preset loaded with --save-preset is what that option is for, and stays allowed.
+bool checkOverwrites(const RenderOptions& o, std::string& error) {
+    struct File {
+        std::string role, path;
+        FileIdentity identity;
+        bool preset = false;  // the preset loaded, or the one saved
+    };
+    auto file = [](const std::string& role, const std::string& path, bool preset = false) {
+        return File{role, path, FileIdentity::of(path), preset};
+    };
+    std::vector<File> inputs, outputs;
+    if (!o.input.empty()) inputs.push_back(file("the input", o.input));
+    for (const std::string& input : o.inputs) inputs.push_back(file("the input", input));
+    if (!o.sideChain.empty()) inputs.push_back(file("the side-chain input", o.sideChain));
     std::error_code ec;
-    std::filesystem::create_directories(o.outputDir, ec);
-    if (!std::filesystem::is_directory(o.outputDir, ec)) return refuse("-o: cannot create the folder '" + o.outputDir + "'");
-    const size_t count = o.inputs.size();
-    std::set<std::string> names;
+    if (!o.preset.empty() && std::filesystem::is_regular_file(o.preset, ec))
+        inputs.push_back(file("the preset", o.preset, true));
+    if (!o.output.empty()) outputs.push_back(file("the output", o.output));
+    for (const std::string& input : o.inputs) outputs.push_back(file("the output", batchOutput(o, input)));
+    if (!o.plot.empty()) outputs.push_back(file("the plot", o.plot));
+    if (!o.savePreset.empty()) outputs.push_back(file("the preset to save", o.savePreset, true));
+
+    for (const File& output : outputs)
+        for (const File& input : inputs) {
+            if (output.identity == input.identity && !(output.preset && input.preset)) {
+                error = output.role + " '" + output.path + "' is " + input.role + " '" + input.path +
+                        "': it would be overwritten; nothing was written";
+                return false;
+            }
+        }
+    for (size_t i = 0; i < outputs.size(); ++i)
+        for (size_t j = i + 1; j < outputs.size(); ++j)
+            if (outputs[i].identity == outputs[j].identity) {
+                error = outputs[i].role == outputs[j].role && !o.inputs.empty()
+                            ? "two inputs would both be written to '" + outputs[j].path + "'"
+                            : outputs[i].role + " '" + outputs[i].path + "' and " + outputs[j].role + " '" +
+                                  outputs[j].path + "' are the same file";
+                return false;
+            }
+    return true;
+}
+
+int renderBatch(const RenderOptions& o, std::ostream& out, std::ostream& err, bool progressToTerminal,
+                const Refuse& refuse) {
     std::string error;
     for (const std::string& input : o.inputs) {
-        std::string output = batchOutput(o, input);
         int format;
-        if (!audioFormatFor(output, o.bits, format, error)) return refuse(error);
-        if (!names.insert(output).second) return refuse("two inputs would both be written to '" + output + "'");
+        if (!audioFormatFor(batchOutput(o, input), o.bits, format, error)) return refuse(error);
     }
+    std::error_code ec;
+    std::filesystem::create_directories(o.outputDir, ec);
+    if (!std::filesystem::is_directory(o.outputDir, ec))
+        return refuse("-o: cannot create the folder '" + o.outputDir + "'");
+    const size_t count = o.inputs.size();
     // Instances are made here, one per worker: the first instance sets up process-wide state.
     size_t workers = std::min<size_t>(count, std::max(1u, std::thread::hardware_concurrency()));
     std::vector<std::unique_ptr<GenericPlugin>> plugins;
@@ -342,22 +468,28 @@ int renderBatch(const RenderOptions& o, const AudioBuffer* sideChain, std::ostre
     }
 
     struct Outcome {
-        bool ok = false, clipped = false;
+        bool ok = false;
         std::string message;
-        AudioBuffer result;
+        Rendered result;
     };
     std::vector<Outcome> outcomes(count);
     std::unique_ptr<std::atomic<float>[]> done(new std::atomic<float>[count]);
     for (size_t i = 0; i < count; ++i) done[i] = 0.0f;
     std::atomic<size_t> next{0};
     std::atomic<size_t> running{workers};
+    // Each worker streams its inputs one at a time, with a side-chain reader of its own.
     auto work = [&](GenericPlugin& plugin) {
         for (size_t i; (i = next++) < count;) {
             Outcome& outcome = outcomes[i];
-            AudioBuffer input;
-            if (readAudioFile(o.inputs[i], input, outcome.message)) {
-                outcome.result = renderAudio(plugin, o, input, sideChain, [&](double f) { done[i] = static_cast<float>(f); });
-                outcome.ok = writeAudioFile(batchOutput(o, o.inputs[i]), outcome.result, o.bits, outcome.clipped, outcome.message);
+            AudioFileReader input, sideChain;
+            AudioFileWriter writer(batchOutput(o, o.inputs[i]));
+            if (input.open(o.inputs[i], outcome.message) &&
+                (o.sideChain.empty() || sideChain.open(o.sideChain, outcome.message))) {
+                outcome.ok = renderStream(
+                                 plugin, o, input, o.sideChain.empty() ? nullptr : &sideChain, writer,
+                                 nullptr, [&](double f) { done[i] = static_cast<float>(f); }, outcome.result,
+                                 outcome.message) &&
+                             writer.commit(outcome.message);
             }
             done[i] = 1.0f;
         }
@@ -379,13 +511,17 @@ int renderBatch(const RenderOptions& o, const AudioBuffer* sideChain, std::ostre
     for (std::thread& t : threads) t.join();
     if (progressToTerminal && shown >= 0) err << "\r                                  \r";
 
+    if (interrupted) {
+        err << "lorimane-render: " << kInterrupted << " for the inputs not done\n";
+        return kInterruptedStatus;
+    }
     size_t failed = 0;
     for (size_t i = 0; i < count; ++i) {
         if (outcomes[i].ok) {
-            reportWritten(batchOutput(o, o.inputs[i]), outcomes[i].result, outcomes[i].clipped, out, err);
+            reportWritten(batchOutput(o, o.inputs[i]), outcomes[i].result, out, err);
         } else {
             ++failed;
-            err << "lorimane-render: " << o.inputs[i] << ": " << outcomes[i].message << "\n";
+            err << "lorimane-render: " << terminalText(o.inputs[i] + ": " + outcomes[i].message) << "\n";
         }
     }
     if (failed) err << "lorimane-render: " << failed << " of " << count << " inputs failed\n";
@@ -394,25 +530,31 @@ int renderBatch(const RenderOptions& o, const AudioBuffer* sideChain, std::ostre
 
 }  // namespace
 
-int renderCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool progressToTerminal) {
+int renderCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                  bool progressToTerminal) {
     Refuse refuse = [&](const std::string& message) {
-        err << "lorimane-render: " << message << "\n";
+        err << "lorimane-render: " << terminalText(message) << "\n";
         return 2;
     };
+    interrupted = false;
     RenderOptions o;
     std::string error;
     if (!parseRenderOptions(args, o, error)) return refuse(error);
     int format;
     if (!o.output.empty() && !audioFormatFor(o.output, o.bits, format, error)) return refuse(error);
+    if (!checkOverwrites(o, error)) return refuse(error);
 
     std::unique_ptr<GenericPlugin> plugin = configuredPlugin(o, error);
     if (!plugin) return refuse(error);
     auto* product = dynamic_cast<LorimaneProductPlugin*>(plugin.get());
     // The preset is written last, once everything else succeeded, so a failed run writes nothing.
+    // A link in its place is written through, as the audio files are.
     std::string presetFile;
-    if (!o.savePreset.empty()) presetFile = presetBytes(*product, presetKindOf(*product, o.savePreset, nullptr));
+    if (!o.savePreset.empty())
+        presetFile = presetBytes(*product, presetKindOf(*product, o.savePreset, nullptr));
     auto savePreset = [&]() {
-        if (o.savePreset.empty() || writeFileAtomically(o.savePreset, presetFile)) return true;
+        if (o.savePreset.empty() || writeFileAtomically(OutputFile::targetOf(o.savePreset), presetFile))
+            return true;
         error = "--save-preset: cannot write '" + o.savePreset + "'";
         return false;
     };
@@ -420,48 +562,62 @@ int renderCommand(const std::vector<std::string>& args, std::ostream& out, std::
         if (o.listParameters) listParameters(*plugin, out);
         if (o.listPresets) listPresets(out);
         if (!savePreset()) return refuse(error);
-        if (!o.savePreset.empty() && !o.listParameters && !o.listPresets) out << "wrote " << o.savePreset << ": preset\n";
+        if (!o.savePreset.empty() && !o.listParameters && !o.listPresets)
+            out << "wrote " << o.savePreset << ": preset\n";
         return 0;
     }
 
-    AudioBuffer input, sideChain;
-    if (!o.sideChain.empty() && !readAudioFile(o.sideChain, sideChain, error)) return refuse(error);
-    const AudioBuffer* sideChainInput = o.sideChain.empty() ? nullptr : &sideChain;
+    // The side chain is checked before anything renders; each render reads it afresh.
+    AudioFileReader sideChain;
+    if (!o.sideChain.empty() && !sideChain.open(o.sideChain, error)) return refuse(error);
     if (!o.inputs.empty()) {
-        int status = renderBatch(o, sideChainInput, out, err, progressToTerminal, refuse);
+        int status = renderBatch(o, out, err, progressToTerminal, refuse);
         if (status == 0 && !savePreset()) return refuse(error);
         if (status == 0 && !o.savePreset.empty()) out << "wrote " << o.savePreset << ": preset\n";
         return status;
     }
 
+    AudioBuffer demo;
+    AudioBufferSource demoSource(demo);
+    AudioFileReader file;
+    AudioSource* input = &demoSource;
     if (o.input.empty()) {
-        input = makeDemoPhrase(o.rate);
-    } else if (!readAudioFile(o.input, input, error)) {
+        demo = makeDemoPhrase(o.rate);
+    } else if (file.open(o.input, error)) {
+        input = &file;
+    } else {
         return refuse(error);
     }
-    bool showProgress = progressToTerminal && input.frames() + o.tail * input.sampleRate > input.sampleRate;
+    const size_t total = input->frames() + tailFrames(o, *input);
+    bool showProgress = progressToTerminal && total > input->sampleRate();
     int shown = -1;
-    AudioBuffer result = renderAudio(*plugin, o, input, sideChainInput, [&](double fraction) {
-        int percent = static_cast<int>(fraction * 100);
-        if (showProgress && percent != shown) {
-            err << "\rrendering " << percent << "%" << std::flush;
-            shown = percent;
-        }
-    });
+    std::unique_ptr<WaveformPlot> plot;
+    if (!o.plot.empty()) plot = std::make_unique<WaveformPlot>(total, input->frames(), input->sampleRate());
+    AudioFileWriter writer(o.output);
+    Rendered result;
+    bool rendered = renderStream(
+        *plugin, o, *input, o.sideChain.empty() ? nullptr : &sideChain, writer, plot.get(),
+        [&](double fraction) {
+            int percent = static_cast<int>(fraction * 100);
+            if (showProgress && percent != shown) {
+                err << "\rrendering " << percent << "%" << std::flush;
+                shown = percent;
+            }
+        },
+        result, error);
     if (showProgress) err << "\r              \r";
+    if (!rendered) return interrupted ? (refuse(error), kInterruptedStatus) : refuse(error);
+    // The plot was laid out for the length the input gave before it was read.
+    if (plot && result.frames != total)
+        return refuse("--plot: '" + o.input + "' ended before the length it gave; render it without --plot");
 
-    bool clipped = false;
-    if (!writeAudioFile(o.output, result, o.bits, clipped, error)) return refuse(error);
-    if (!o.plot.empty() && !writeWaveformPlot(o.plot, std::filesystem::path(o.output).filename().string(), input, result, error)) {
-        std::remove(o.output.c_str());
+    // Every file is complete under a temporary name before any of them replaces what was there.
+    OutputFile plotFile(o.plot);
+    if (plot && (!plotFile.create(error) ||
+                 !plot->write(plotFile, std::filesystem::path(o.output).filename().string(), error)))
         return refuse(error);
-    }
-    if (!savePreset()) {
-        std::remove(o.output.c_str());
-        if (!o.plot.empty()) std::remove(o.plot.c_str());
-        return refuse(error);
-    }
-    reportWritten(o.output, result, clipped, out, err);
+    if (!savePreset() || !writer.commit(error) || (plot && !plotFile.commit(error))) return refuse(error);
+    reportWritten(o.output, result, out, err);
     if (!o.plot.empty()) out << "wrote " << o.plot << ": waveform plot\n";
     if (!o.savePreset.empty()) out << "wrote " << o.savePreset << ": preset\n";
     return 0;

@@ -1,6 +1,7 @@
 #include "tools/lorimane-render/WaveformPlot.h"
 
 #include <png.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "gui/Font.h"
+#include "tools/lorimane-render/OutputFile.h"
 
 namespace {
 
@@ -28,12 +30,14 @@ struct Rgb {
 constexpr Rgb kBackground{250, 250, 247}, kLane{236, 238, 242}, kGrid{205, 208, 214}, kInput{170, 172, 178},
     kOutput{32, 96, 200}, kText{60, 60, 66};
 
-// Digits, '.', '-' and 's' in a 3 x 5 pixel font (when the toolkit's font is missing), one row per entry, three bits a row.
+// Digits, '.', '-' and 's' in a 3 x 5 pixel font (when the toolkit's font is missing), one row per entry,
+// three bits a row.
 const uint8_t* glyph(char c) {
     static const uint8_t digits[10][5] = {{7, 5, 5, 5, 7}, {2, 6, 2, 2, 7}, {7, 1, 7, 4, 7}, {7, 1, 7, 1, 7},
                                           {5, 5, 7, 1, 1}, {7, 4, 7, 1, 7}, {7, 4, 7, 5, 7}, {7, 1, 1, 1, 1},
                                           {7, 5, 7, 5, 7}, {7, 5, 7, 1, 7}};
-    static const uint8_t dot[5] = {0, 0, 0, 0, 2}, minus[5] = {0, 0, 7, 0, 0}, s[5] = {0, 7, 4, 1, 7}, none[5] = {0, 0, 0, 0, 0};
+    static const uint8_t dot[5] = {0, 0, 0, 0, 2}, minus[5] = {0, 0, 7, 0, 0}, s[5] = {0, 7, 4, 1, 7},
+                         none[5] = {0, 0, 0, 0, 0};
     if (c >= '0' && c <= '9') return digits[c - '0'];
     if (c == '.') return dot;
     if (c == '-') return minus;
@@ -69,7 +73,8 @@ public:
                     int px = pen + g.left + k, py = y + font->ascent() - g.top + r;
                     if (a == 0 || px < 0 || px >= width || py < 0 || py >= height) continue;
                     Rgb& d = pixels[static_cast<size_t>(py) * width + px];
-                    d = {static_cast<uint8_t>((c.r * a + d.r * (255 - a)) / 255), static_cast<uint8_t>((c.g * a + d.g * (255 - a)) / 255),
+                    d = {static_cast<uint8_t>((c.r * a + d.r * (255 - a)) / 255),
+                         static_cast<uint8_t>((c.g * a + d.g * (255 - a)) / 255),
                          static_cast<uint8_t>((c.b * a + d.b * (255 - a)) / 255)};
                 }
             pen += g.advance;
@@ -82,7 +87,8 @@ public:
             const uint8_t* rows = glyph(ch);
             for (int r = 0; r < 5; ++r)
                 for (int b = 0; b < 3; ++b)
-                    if (rows[r] & (4 >> b)) fill(x + b * scale, y + r * scale, x + (b + 1) * scale, y + (r + 1) * scale, c);
+                    if (rows[r] & (4 >> b))
+                        fill(x + b * scale, y + r * scale, x + (b + 1) * scale, y + (r + 1) * scale, c);
             x += 4 * scale;
         }
     }
@@ -91,27 +97,26 @@ public:
     std::shared_ptr<gui::Font> font;
 };
 
-// The min/max envelope of a channel, one column per pixel.
-void drawChannel(Image& image, const std::vector<float>& samples, size_t totalFrames, int top, Rgb colour) {
-    int left = kLeft, right = kRight, mid = top + kLaneHeight / 2;
-    int columns = right - left;
-    if (samples.empty() || totalFrames == 0) return;
-    for (int x = 0; x < columns; ++x) {
-        size_t from = totalFrames * x / columns, to = std::max(from + 1, totalFrames * (x + 1) / columns);
-        float lo = 0.0f, hi = 0.0f;
-        for (size_t i = from; i < to && i < samples.size(); ++i) {
-            lo = std::min(lo, samples[i]);
-            hi = std::max(hi, samples[i]);
-        }
-        int y0 = mid - static_cast<int>(std::clamp(hi, -1.0f, 1.0f) * (kLaneHeight / 2 - 2));
-        int y1 = mid - static_cast<int>(std::clamp(lo, -1.0f, 1.0f) * (kLaneHeight / 2 - 2));
-        for (int y = y0; y <= y1; ++y) image.set(left + x, y, colour);
+constexpr int kColumns = kRight - kLeft;
+
+// An envelope of one lane, one column per pixel.
+void drawEnvelope(Image& image, const std::vector<float>& lows, const std::vector<float>& highs, int top,
+                  Rgb colour) {
+    int mid = top + kLaneHeight / 2;
+    for (int x = 0; x < kColumns; ++x) {
+        int y0 = mid - static_cast<int>(std::clamp(highs[x], -1.0f, 1.0f) * (kLaneHeight / 2 - 2));
+        int y1 = mid - static_cast<int>(std::clamp(lows[x], -1.0f, 1.0f) * (kLaneHeight / 2 - 2));
+        for (int y = y0; y <= y1; ++y) image.set(kLeft + x, y, colour);
     }
 }
 
-bool writePng(const std::string& path, const Image& image) {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return false;
+bool writePng(int descriptor, const Image& image) {
+    int own = ::dup(descriptor);
+    FILE* file = own >= 0 ? ::fdopen(own, "wb") : nullptr;
+    if (!file) {
+        if (own >= 0) ::close(own);
+        return false;
+    }
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!png || !info || setjmp(png_jmpbuf(png))) {
@@ -124,7 +129,8 @@ bool writePng(const std::string& path, const Image& image) {
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     for (int y = 0; y < image.height; ++y)
-        png_write_row(png, reinterpret_cast<png_const_bytep>(&image.pixels[static_cast<size_t>(y) * image.width]));
+        png_write_row(png,
+                      reinterpret_cast<png_const_bytep>(&image.pixels[static_cast<size_t>(y) * image.width]));
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
     return std::fclose(file) == 0;
@@ -132,20 +138,69 @@ bool writePng(const std::string& path, const Image& image) {
 
 }  // namespace
 
-bool writeWaveformPlot(const std::string& path, const std::string& title, const AudioBuffer& input, const AudioBuffer& output,
-                       std::string& error) {
-    int lanes = static_cast<int>(output.channels.size());
+WaveformPlot::WaveformPlot(size_t totalFrames, size_t inputFrames, double sampleRate)
+    : totalFrames_(totalFrames), inputFrames_(inputFrames), sampleRate_(sampleRate) {
+    for (Envelope* lanes : {input_, output_})
+        for (int lane = 0; lane < kLanes; ++lane) {
+            lanes[lane].lo.assign(kColumns, 0.0f);
+            lanes[lane].hi.assign(kColumns, 0.0f);
+        }
+}
+
+// Column x holds the frames [start, end): the frames spread evenly over the columns, and a column
+// holds at least one frame (shared with its neighbours when there are fewer frames than columns).
+size_t WaveformPlot::columnStart(size_t column) const {
+    return totalFrames_ * column / kColumns;
+}
+size_t WaveformPlot::columnEnd(size_t column) const {
+    return std::max(columnStart(column) + 1, totalFrames_ * (column + 1) / kColumns);
+}
+
+void WaveformPlot::add(Envelope& envelope, const float* samples, size_t count) const {
+    const size_t from = envelope.position, to = from + count;
+    // Column ranges never move backwards, so the columns this block reaches follow the first open one.
+    for (size_t x = envelope.firstOpen; x < kColumns && columnStart(x) < to; ++x) {
+        float lo = envelope.lo[x], hi = envelope.hi[x];
+        for (size_t i = std::max(from, columnStart(x)), end = std::min(to, columnEnd(x)); i < end; ++i) {
+            lo = std::min(lo, samples[i - from]);
+            hi = std::max(hi, samples[i - from]);
+        }
+        envelope.lo[x] = lo;
+        envelope.hi[x] = hi;
+    }
+    while (envelope.firstOpen < kColumns && columnEnd(envelope.firstOpen) <= to) ++envelope.firstOpen;
+    envelope.position = to;
+}
+
+void WaveformPlot::addInput(const float* const* lanes, size_t count) {
+    for (int lane = 0; lane < kLanes; ++lane) add(input_[lane], lanes[lane], count);
+}
+
+void WaveformPlot::addOutput(const float* const* lanes, size_t count) {
+    for (int lane = 0; lane < kLanes; ++lane) add(output_[lane], lanes[lane], count);
+}
+
+bool WaveformPlot::write(const std::string& path, const std::string& title, std::string& error) const {
+    OutputFile file(path);
+    return file.create(error) && write(file, title, error) && file.commit(error);
+}
+
+bool WaveformPlot::write(OutputFile& file, const std::string& title, std::string& error) const {
+    int lanes = kLanes;
     Image image(kWidth, kTitleHeight + lanes * (kLaneHeight + kMargin) + kAxisHeight);
     image.font = gui::Font::create("", 9, false, false);
     image.print(kLeft, 8, title, kText);
-    size_t frames = std::max(input.frames(), output.frames());
-    double seconds = frames / output.sampleRate;
+    size_t frames = totalFrames_;
+    double seconds = frames / sampleRate_;
     double step = seconds > 20 ? 5.0 : seconds > 8 ? 1.0 : 0.5;
-    auto timeX = [&](double t) { return kLeft + static_cast<int>((kRight - kLeft) * t / std::max(seconds, 1e-9)); };
+    auto timeX = [&](double t) {
+        return kLeft + static_cast<int>((kRight - kLeft) * t / std::max(seconds, 1e-9));
+    };
     for (int lane = 0; lane < lanes; ++lane) {
         int top = kTitleHeight + lane * (kLaneHeight + kMargin), mid = top + kLaneHeight / 2;
         image.fill(kLeft, top, kRight, top + kLaneHeight, kLane);
-        for (double t = 0; t <= seconds; t += step) image.fill(timeX(t), top, timeX(t) + 1, top + kLaneHeight, kGrid);
+        for (double t = 0; t <= seconds; t += step)
+            image.fill(timeX(t), top, timeX(t) + 1, top + kLaneHeight, kGrid);
         // The level scale: full scale at the lane's edges, each level mirrored below the centre line.
         for (float db : kLevelsDb) {
             int offset = static_cast<int>(std::pow(10.0f, db / 20.0f) * (kLaneHeight / 2 - 2));
@@ -156,13 +211,14 @@ bool writeWaveformPlot(const std::string& path, const std::string& title, const 
                 image.fill(kLeft, y, kRight, y + 1, kGrid);
                 image.fill(kLeft - 4, y, kLeft, y + 1, kText);
                 if (y > mid && offset < h) continue;  // too close to its upper twin for a label
-                image.print(kLeft - 6 - image.measure(label), std::clamp(y - h / 2, top - 2, top + kLaneHeight - h + 2), label, kText);
+                image.print(kLeft - 6 - image.measure(label),
+                            std::clamp(y - h / 2, top - 2, top + kLaneHeight - h + 2), label, kText);
             }
         }
         image.fill(kLeft, mid, kRight, mid + 1, kGrid);
-        if (!input.channels.empty())
-            drawChannel(image, input.channels[std::min<size_t>(lane, input.channels.size() - 1)], frames, top, kInput);
-        drawChannel(image, output.channels[lane], frames, top, kOutput);
+        if (frames > 0 && inputFrames_ > 0)
+            drawEnvelope(image, input_[lane].lo, input_[lane].hi, top, kInput);
+        if (frames > 0) drawEnvelope(image, output_[lane].lo, output_[lane].hi, top, kOutput);
     }
     int axis = kTitleHeight + lanes * (kLaneHeight + kMargin) + 4;
     int labelsEnd = 0;
@@ -178,11 +234,8 @@ bool writeWaveformPlot(const std::string& path, const std::string& title, const 
         labelsEnd = at + width;
     }
 
-    std::string temporary = path + ".part";
-    std::error_code ec;
-    if (!writePng(temporary, image) || (std::filesystem::rename(temporary, path, ec), ec)) {
-        std::filesystem::remove(temporary, ec);
-        error = "cannot write '" + path + "'";
+    if (!writePng(file.descriptor(), image)) {
+        error = "cannot write '" + file.path() + "'";
         return false;
     }
     return true;

@@ -15,10 +15,15 @@ public:
 
     const std::string& path() const { return path_; }
     bool exists() const;
-    // Loads the stored state; false with a message, and no parameter changed, when it cannot be
-    // read. An unreadable file is moved aside (".unreadable") so that the next save cannot destroy
-    // it. Without a readable preset record the values still load, under the name they had.
+    // Loads the stored state; false with a message (the reason in words, never the file's bytes),
+    // and no parameter changed, when it cannot be read. An unreadable file is moved aside so that
+    // the next save cannot destroy it: to "<client>.bxp.unreadable", or the first free of
+    // ".unreadable.2", ".unreadable.3", ... so that each one kept before stays. Without a readable
+    // preset record the values still load, under the name they had.
     bool restore(LorimaneProductPlugin& plugin, std::string& error);
+    // True, with the reason, when something other than a file (a folder) stands where the state is
+    // saved, so that saving it will fail.
+    bool blocked(std::string& why) const;
     // Writes every parameter atomically; false with a message when the file could not be written.
     bool save(LorimaneProductPlugin& plugin, std::string& error);
 

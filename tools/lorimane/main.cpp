@@ -20,6 +20,7 @@
 #include "product/ProductPlugin.h"
 #include "tools/lorimane-preset/PresetFile.h"
 #include "tools/lorimane-render/RenderCommand.h"
+#include "tools/lorimane-render/TerminalText.h"
 #include "tools/lorimane/EditorWindow.h"
 #include "tools/lorimane/JackSession.h"
 #include "tools/lorimane/StandaloneOptions.h"
@@ -28,8 +29,17 @@
 
 namespace {
 
+// Exit statuses besides 0 (a normal close) and 2 (it cannot start).
+constexpr int kServerStopped = 1;  // also when the display went away; the state is saved
+constexpr int kStateNotSaved = 3;  // the run ended, but its state could not be written
+
+// One line on the error stream; file contents and names in it cannot drive the terminal.
+void say(const std::string& message) {
+    std::fprintf(stderr, "lorimane: %s\n", terminalText(message).c_str());
+}
+
 int refuse(const std::string& message) {
-    std::fprintf(stderr, "lorimane: %s\n", message.c_str());
+    say(message);
     return 2;
 }
 
@@ -76,7 +86,8 @@ int main(int argc, char** argv) {
     signal(SIGPIPE, SIG_IGN);
     Descriptor signals{signalfd(-1, &stopSignals, SFD_CLOEXEC | SFD_NONBLOCK)};
     int pipeEnds[2];
-    if (signals.fd < 0 || pipe2(pipeEnds, O_CLOEXEC | O_NONBLOCK) != 0) return refuse("cannot set up signal handling");
+    if (signals.fd < 0 || pipe2(pipeEnds, O_CLOEXEC | O_NONBLOCK) != 0)
+        return refuse("cannot set up signal handling");
     Descriptor shutdownRead{pipeEnds[0]}, shutdownWrite{pipeEnds[1]};
 
     // The server first: without one nothing else is started and no state is touched.
@@ -101,8 +112,9 @@ int main(int argc, char** argv) {
         // The editor shows the preset loaded, unchanged.
         if (kind < 0) plugin->writePresetState(std::filesystem::path(file).stem().string(), file, false);
     } else if (!options.fresh && state.exists() && !state.restore(*product, error)) {
-        std::fprintf(stderr, "lorimane: the last state was not restored: %s\n", error.c_str());
+        say("the last state was not restored: " + error);
     }
+    if (std::string why; state.blocked(why)) say(why);
 
     std::unique_ptr<EditorWindow> editor;
     if (options.editor) {
@@ -117,7 +129,8 @@ int main(int argc, char** argv) {
     if (options.connect && jack->connectPhysicalPorts() == 0)
         std::fprintf(stderr, "lorimane: --connect: the server has no physical ports to connect to\n");
     std::fprintf(stdout, "lorimane: running as JACK client '%s' at %.0f Hz, %d frames; state: %s\n",
-                 jack->clientName().c_str(), jack->sampleRate(), jack->bufferSize(), state.path().c_str());
+                 terminalText(jack->clientName()).c_str(), jack->sampleRate(), jack->bufferSize(),
+                 terminalText(state.path()).c_str());
     std::fflush(stdout);
 
     // Stops processing and saves the state; answers the exit status.
@@ -126,19 +139,19 @@ int main(int argc, char** argv) {
         worker.stop();
         int status = 0;
         if (stop == Stop::ServerGone) {
-            std::fprintf(stderr, "lorimane: the JACK server stopped; saving the state and closing\n");
-            status = 1;
+            say("the JACK server stopped; saving the state and closing");
+            status = kServerStopped;
         } else if (stop == Stop::DisplayGone) {
-            std::fprintf(stderr, "lorimane: the connection to the X display was lost; saving the state and closing\n");
-            status = 1;
+            say("the connection to the X display was lost; saving the state and closing");
+            status = kServerStopped;
             // The process ends without taking the editor and the plug-in down (that would need the
             // display): the controller map is saved here instead of by the last instance.
             plugin->saveControllerMap();
         }
         if (jack->xruns() > 0) std::fprintf(stderr, "lorimane: %ld xruns while running\n", jack->xruns());
         if (!state.save(*product, error)) {
-            std::fprintf(stderr, "lorimane: the state was not saved: %s\n", error.c_str());
-            status = 1;
+            say("the state was not saved: " + error);
+            status = kStateNotSaved;
         }
         return status;
     };

@@ -2,6 +2,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <errno.h>
 #include <lv2/instance-access/instance-access.h>
 
 #include <cmath>
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <exception>
 
+#include "framework/ControlWordGuard.h"
 #include "gui/native/WindowInterface.h"
 #include "gui/native/x11/GlxContext.h"
 #include "gui/native/x11/X11Window.h"
@@ -31,7 +33,9 @@ void setFixedSize(Display* display, unsigned long window, int width, int height)
 
 // A mirror never processes audio; the changes its editor queues for the audio thread are taken
 // off the queue here so that it does not grow.
-void drainQueuedChanges(GenericPlugin& plugin) { plugin.process(nullptr, 0, nullptr, 0, 0); }
+void drainQueuedChanges(GenericPlugin& plugin) {
+    plugin.process(nullptr, 0, nullptr, 0, 0);
+}
 }  // namespace
 
 std::unique_ptr<Lv2Ui> Lv2Ui::create(const LV2_Feature* const* features, LV2UI_Write_Function write,
@@ -67,8 +71,10 @@ std::unique_ptr<Lv2Ui> Lv2Ui::create(const LV2_Feature* const* features, LV2UI_W
         self->plugin_ = self->mirror_.get();
     }
 
+    self->touchEachValue_ = self->touch_ && hostHoldsTouchedPorts(program_invocation_short_name);
     GenericPlugin& plugin = *self->plugin_;
     const int count = plugin.getParameterCount();
+    self->inGesture_.assign(std::size_t(count), 0);
     self->parameterOfSlot_ = Lv2PortLayout(plugin).parameters();
     self->slotOfParameter_.assign(std::size_t(count), -1);
     for (std::size_t slot = 0; slot < self->parameterOfSlot_.size(); ++slot)
@@ -84,7 +90,9 @@ std::unique_ptr<Lv2Ui> Lv2Ui::create(const LV2_Feature* const* features, LV2UI_W
     return self;
 }
 
-Lv2Ui::~Lv2Ui() { close(); }
+Lv2Ui::~Lv2Ui() {
+    close();
+}
 
 bool Lv2Ui::open(unsigned long parent, std::string& error) {
     system_ = gui::native::X11WindowSystem::open();
@@ -104,7 +112,8 @@ bool Lv2Ui::open(unsigned long parent, std::string& error) {
         width = plugin.getDefaultEditorWidth() > 0 ? plugin.getDefaultEditorWidth() : 640;
         height = plugin.getDefaultEditorHeight() > 0 ? plugin.getDefaultEditorHeight() : 320;
     }
-    ui_ = std::make_unique<gui::WindowInterface>(*system_, reinterpret_cast<void*>(parent), gui::Rect{0, 0, width, height});
+    ui_ = std::make_unique<gui::WindowInterface>(*system_, reinterpret_cast<void*>(parent),
+                                                 gui::Rect{0, 0, width, height});
     if (int mode = editorGraphicsMode(); mode != 0) gui::native::enableGlxAcceleration(*ui_, *system_, mode);
 
     auto& window = static_cast<gui::native::X11Window&>(ui_->window());
@@ -164,8 +173,26 @@ void Lv2Ui::writeChangedPorts() {
         if (value == hostHolds_[i] || slotOfParameter_[i] < 0) continue;
         hostHolds_[i] = value;
         const float port = Lv2Plugin::portValue(*p, value);
+        const bool ownTouch = touchEachValue_ && inGesture_[i];
+        if (ownTouch) touch(static_cast<int>(i), true);
         write_(controller_, portOf(static_cast<int>(i)), sizeof port, 0, &port);
+        if (ownTouch) touch(static_cast<int>(i), false);
     }
+}
+
+bool Lv2Ui::hostHoldsTouchedPorts(const char* programName) {
+    // Qtractor keeps the writes to a touched port until the release and then applies the last one
+    // only, so a drag would record a single automation point.
+    return programName && std::strncmp(programName, "qtractor", 8) == 0;
+}
+
+bool Lv2Ui::hasPort(int parameter) const {
+    return parameter >= 0 && parameter < static_cast<int>(slotOfParameter_.size()) &&
+           slotOfParameter_[std::size_t(parameter)] >= 0;
+}
+
+void Lv2Ui::touch(int parameter, bool grabbed) {
+    if (touch_ && hasPort(parameter)) touch_->touch(touch_->handle, portOf(parameter), grabbed);
 }
 
 int Lv2Ui::idle() {
@@ -193,16 +220,16 @@ int Lv2Ui::hide() {
 
 void Lv2Ui::editBegan(int parameter) {
     writeChangedPorts();  // what came before the gesture reaches the host before its touch
-    if (touch_ && parameter >= 0 && parameter < static_cast<int>(slotOfParameter_.size()) &&
-        slotOfParameter_[std::size_t(parameter)] >= 0)
-        touch_->touch(touch_->handle, portOf(parameter), true);
+    if (!hasPort(parameter)) return;
+    inGesture_[std::size_t(parameter)] = 1;
+    if (!touchEachValue_) touch(parameter, true);
 }
 
 void Lv2Ui::editEnded(int parameter) {
     writeChangedPorts();  // the gesture's last value before its release
-    if (touch_ && parameter >= 0 && parameter < static_cast<int>(slotOfParameter_.size()) &&
-        slotOfParameter_[std::size_t(parameter)] >= 0)
-        touch_->touch(touch_->handle, portOf(parameter), false);
+    if (!hasPort(parameter)) return;
+    inGesture_[std::size_t(parameter)] = 0;
+    if (!touchEachValue_) touch(parameter, false);
 }
 
 bool Lv2Ui::resizeRequested(int width, int height) {
@@ -225,12 +252,21 @@ bool Lv2Ui::performsDeferredWork() const {
 }
 
 const LV2UI_Idle_Interface* Lv2Ui::idleInterface() {
-    static const LV2UI_Idle_Interface interface = {[](LV2UI_Handle h) { return static_cast<Lv2Ui*>(h)->idle(); }};
+    static const LV2UI_Idle_Interface interface = {[](LV2UI_Handle h) {
+        ControlWordGuard controlWord;
+        return static_cast<Lv2Ui*>(h)->idle();
+    }};
     return &interface;
 }
 
 const LV2UI_Show_Interface* Lv2Ui::showInterface() {
-    static const LV2UI_Show_Interface interface = {[](LV2UI_Handle h) { return static_cast<Lv2Ui*>(h)->show(); },
-                                                   [](LV2UI_Handle h) { return static_cast<Lv2Ui*>(h)->hide(); }};
+    static const LV2UI_Show_Interface interface = {[](LV2UI_Handle h) {
+                                                       ControlWordGuard controlWord;
+                                                       return static_cast<Lv2Ui*>(h)->show();
+                                                   },
+                                                   [](LV2UI_Handle h) {
+                                                       ControlWordGuard controlWord;
+                                                       return static_cast<Lv2Ui*>(h)->hide();
+                                                   }};
     return &interface;
 }

@@ -60,6 +60,9 @@ public:
     bool resizeRequested(int width, int height) override;
     bool performsDeferredWork() const override;
 
+    // Whether the host program holds back the writes to a touched port until its release.
+    static bool hostHoldsTouchedPorts(const char* programName);
+
     static const LV2UI_Idle_Interface* idleInterface();
     static const LV2UI_Show_Interface* showInterface();
 
@@ -70,6 +73,8 @@ private:
     // Writes every parameter that changed since the last call, unless the change came from the host.
     void writeChangedPorts();
     uint32_t portOf(int parameter) const;
+    bool hasPort(int parameter) const;
+    void touch(int parameter, bool grabbed);
 
     LV2UI_Write_Function write_ = nullptr;
     LV2UI_Controller controller_ = nullptr;
@@ -81,9 +86,16 @@ private:
     unsigned long parent_ = 0;  // the host's window; 0: a top-level window of its own
     bool closed_ = false;
 
+    // Whether the host holds back a touched port's writes until its release, applying only the
+    // value at release (Qtractor): there every value of a gesture is a touch, a write and a release
+    // of its own, so the host applies and records each one. Elsewhere (Ardour) a gesture is one
+    // touch, its writes and one release.
+    bool touchEachValue_ = false;
+    std::vector<char> inGesture_;  // by parameter: between editBegan and editEnded
+
     std::vector<int> parameterOfSlot_;  // by control port, from Lv2Plugin::kFirstParameter on
     std::vector<int> slotOfParameter_;
-    std::vector<float> seen_;      // by parameter: the plain value at the last report
+    std::vector<float> seen_;       // by parameter: the plain value at the last report
     std::vector<float> hostHolds_;  // by parameter: the plain value the host's port stands for
 
     std::unique_ptr<gui::native::X11WindowSystem> system_;

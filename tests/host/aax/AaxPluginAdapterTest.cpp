@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <xmmintrin.h>
 
 #include <atomic>
 #include <chrono>
@@ -10,7 +11,6 @@
 #include <thread>
 #include <vector>
 
-#include "tools/aax-test-host/AaxTestHost.h"
 #include "AudioThreadGuard.h"
 #include "framework/DefaultEventReceiver.h"
 #include "framework/FloatParamPluginParameter.h"
@@ -18,6 +18,7 @@
 #include "host/aax/AaxPluginAdapter.h"
 #include "persistence/PersistenceGlobals.h"
 #include "product/ProductPlugin.h"
+#include "tools/aax-test-host/AaxTestHost.h"
 #include "wave/VolumeFilter.h"
 
 namespace {
@@ -39,7 +40,8 @@ class SmallEffect : public GenericPlugin {
 public:
     class Channel : public GenericPlugin::Channel {
     public:
-        Channel(GenericPlugin& p) : GenericPlugin::Channel(p), probe(p.environment()), volume(p.environment()) {
+        Channel(GenericPlugin& p)
+            : GenericPlugin::Channel(p), probe(p.environment()), volume(p.environment()) {
             probe.setInput(&input());
             volume.setInput(&probe);
             setOutputProducer(&volume);
@@ -59,7 +61,8 @@ public:
             channels.push_back(std::make_unique<Channel>(*this));
             gain.bind(&channels.back()->volume.gainSource().value());
         }
-        for (int i = 0; i < getParameterCount(); ++i) getParameter(i)->applyToEngine(getParameter(i)->value());
+        for (int i = 0; i < getParameterCount(); ++i)
+            getParameter(i)->applyToEngine(getParameter(i)->value());
         environment().markResetPosition();
         last = this;
     }
@@ -84,7 +87,9 @@ public:
     static inline SmallEffect* last = nullptr;
 };
 
-std::unique_ptr<GenericPlugin> makeSmallEffect() { return std::make_unique<SmallEffect>(); }
+std::unique_ptr<GenericPlugin> makeSmallEffect() {
+    return std::make_unique<SmallEffect>();
+}
 
 class AaxAdapterTest : public ::testing::Test {
 protected:
@@ -103,7 +108,8 @@ protected:
     AaxPluginAdapter& adapter(AaxTestHost::Instance& i) { return static_cast<AaxPluginAdapter&>(i.effect()); }
 
     // Renders n samples of constant inputs (main left, main right, side chain); answers the outputs.
-    std::vector<std::vector<float>> render(AaxTestHost::Instance& i, int n, std::vector<float> levels = {1.0f, 0.5f, 0.25f}) {
+    std::vector<std::vector<float>> render(AaxTestHost::Instance& i, int n,
+                                           std::vector<float> levels = {1.0f, 0.5f, 0.25f}) {
         std::vector<std::vector<float>> in(i.inputChannels()), out(2, std::vector<float>(n));
         std::vector<const float*> ins;
         for (int c = 0; c < i.inputChannels(); ++c) {
@@ -143,9 +149,12 @@ TEST_F(AaxAdapterTest, DescribesThreeVariantsInOrderWithTheirIdentifiers) {
         int32_t idProperty;
         AAX_CPropertyValue inputStem;
     };
-    Expected expected[] = {{"com.brixholde.Lorimane.2.AAX", "BLms", AAX_eProperty_PlugInID_Native, AAX_eStemFormat_Stereo},
-                           {"com.brixholde.Lorimane.2.AAX.AS", "BLm5", AAX_eProperty_PlugInID_AudioSuite, AAX_eStemFormat_Stereo},
-                           {"com.brixholde.Lorimane.2.AAX.MonoToStereo", "BLm1", AAX_eProperty_PlugInID_Native, AAX_eStemFormat_Mono}};
+    Expected expected[] = {
+        {"com.brixholde.Lorimane.2.AAX", "BLms", AAX_eProperty_PlugInID_Native, AAX_eStemFormat_Stereo},
+        {"com.brixholde.Lorimane.2.AAX.AS", "BLm5", AAX_eProperty_PlugInID_AudioSuite,
+         AAX_eStemFormat_Stereo},
+        {"com.brixholde.Lorimane.2.AAX.MonoToStereo", "BLm1", AAX_eProperty_PlugInID_Native,
+         AAX_eStemFormat_Mono}};
     for (size_t i = 0; i < 3; ++i) {
         const auto& [id, effect] = c.effects()[i];
         EXPECT_EQ(id, expected[i].id);
@@ -157,7 +166,10 @@ TEST_F(AaxAdapterTest, DescribesThreeVariantsInOrderWithTheirIdentifiers) {
         const AAX_CComponentDescriptor& component = *effect->components().at(0);
         ASSERT_NE(component.field(5), nullptr);  // side chain
         const AAX_CPropertyMap& proc = component.processProcs().at(0).properties;
-        EXPECT_EQ(property(proc, expected[i].idProperty), static_cast<AAX_CPropertyValue>(AAX_FourChar(expected[i].pluginId[0], expected[i].pluginId[1], expected[i].pluginId[2], expected[i].pluginId[3])));
+        EXPECT_EQ(
+            property(proc, expected[i].idProperty),
+            static_cast<AAX_CPropertyValue>(AAX_FourChar(expected[i].pluginId[0], expected[i].pluginId[1],
+                                                         expected[i].pluginId[2], expected[i].pluginId[3])));
         EXPECT_EQ(property(proc, 51), expected[i].inputStem);
         EXPECT_EQ(property(proc, 52), AAX_eStemFormat_Stereo);
         EXPECT_EQ(property(proc, 108), i == 1 ? 1 : -1);
@@ -528,7 +540,8 @@ TEST_F(AaxAdapterTest, EditorHostAndAudioThreadsAtOnce) {
     auto& receiver = dynamic_cast<DefaultEventReceiver&>(plugin->eventReceiver()).channelReceiver();
     receiver.setControllerMap(&map);
     const char* seconds = std::getenv("LORIMANE_STRESS_SECONDS");
-    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(seconds ? std::atoi(seconds) * 1000 : 1000);
+    auto until = std::chrono::steady_clock::now() +
+                 std::chrono::milliseconds(seconds ? std::atoi(seconds) * 1000 : 1000);
     std::atomic<bool> stop{false};
     std::thread host([&] {
         // A fast automation lane; a host thread that never sleeps would fill every queue.
@@ -566,10 +579,91 @@ TEST_F(AaxAdapterTest, EditorHostAndAudioThreadsAtOnce) {
 }
 
 TEST_F(AaxAdapterTest, AFailedStartUpIsAFailedEffectInitNotAnException) {
-    AaxPluginAdapter::setPluginFactory([]() -> std::unique_ptr<GenericPlugin> { throw std::runtime_error("resource missing"); });
+    AaxPluginAdapter::setPluginFactory(
+        []() -> std::unique_ptr<GenericPlugin> { throw std::runtime_error("resource missing"); });
     std::string error;
     EXPECT_EQ(host->createInstance(0, 48000.0f, error), nullptr);
     EXPECT_NE(error.find("failed"), std::string::npos);
     AAX_CCollection collection;
     EXPECT_NE(GetEffectDescriptions(collection), AAX_SUCCESS);
+}
+
+namespace {
+// The whole floating-point control and status register after a call made with the host's.
+template <typename Call>
+unsigned mxcsrAfter(unsigned host, Call&& call) {
+    const unsigned own = _mm_getcsr();
+    _mm_setcsr(host);
+    call();
+    const unsigned after = _mm_getcsr();
+    _mm_setcsr(own);
+    return after;
+}
+}  // namespace
+
+// Every call the host makes into the adapter hands back the host's MXCSR exactly, status flags
+// included, whatever rounding, denormal and flag bits the host had set: the product's plug-in.
+TEST(AaxAdapterEntryPoints, EveryCallGivesTheHostItsFloatingPointRegisterBack) {
+    AaxPluginAdapter::setPluginFactory(&makeProductPlugin);
+    AaxTestHost host(&GetEffectDescriptions);
+    ASSERT_EQ(host.describe(), AAX_SUCCESS);
+    std::vector<float> in(256, 0.1f), outL(256), outR(256);
+    const float* inputs[2] = {in.data(), in.data()};
+    float* outputs[2] = {outL.data(), outR.data()};
+    for (unsigned word : {0x5F85u, 0x3FC2u, 0x9F90u}) {
+        SCOPED_TRACE(::testing::Message() << std::hex << "host MXCSR 0x" << word);
+        std::unique_ptr<AaxTestHost::Instance> i;
+        std::string error;
+        EXPECT_EQ(mxcsrAfter(word, [&] { i = host.createInstance(0, 44100.0f, error); }), word)
+            << "EffectInit";
+        ASSERT_TRUE(i) << error;
+        AAX_CEffectParameters& e = i->effect();
+        EXPECT_EQ(
+            mxcsrAfter(word,
+                       [&] { e.UpdateParameterNormalizedValue("0", 0.37, AAX_eUpdateSource_Unspecified); }),
+            word)
+            << "UpdateParameterNormalizedValue";
+        EXPECT_EQ(mxcsrAfter(word, [&] { i->render(inputs, outputs, 256); }), word) << "render";
+        EXPECT_EQ(mxcsrAfter(word, [&] { e.TimerWakeup(); }), word) << "TimerWakeup";
+        uint32_t size = 0;
+        AAX_SPlugInChunk chunk;
+        bool equal = false;
+        EXPECT_EQ(mxcsrAfter(word,
+                             [&] {
+                                 e.GetChunkSize(AaxPluginAdapter::kControlsChunk, size);
+                                 e.GetChunk(AaxPluginAdapter::kControlsChunk, chunk);
+                             }),
+                  word)
+            << "GetChunk";
+        EXPECT_EQ(mxcsrAfter(word, [&] { e.SetChunk(AaxPluginAdapter::kControlsChunk, chunk); }), word)
+            << "SetChunk";
+        EXPECT_EQ(mxcsrAfter(word, [&] { e.CompareActiveChunk(chunk, equal); }), word)
+            << "CompareActiveChunk";
+        EXPECT_TRUE(equal);
+        EXPECT_EQ(mxcsrAfter(word, [&] { i.reset(); }), word) << "Uninitialize and destruction";
+    }
+}
+
+// The controls chunk has a single layout: a chunk whose parser version is any other (0, 6, 99) or
+// whose bytes are not a controls chunk is refused before any parameter changes, as a preset file
+// of an unknown version or tag is.
+TEST_F(AaxAdapterTest, ControlsChunksOfAnUnknownVersionAreRefusedWithoutChangingAnything) {
+    auto i = create();
+    i->automate("0", 0.3);
+    AAX_Result r;
+    auto chunks = i->saveChunks(r);
+    ASSERT_EQ(r, AAX_SUCCESS);
+    i->automate("0", 0.8);
+    for (int32_t version : {0, 6, 99}) {
+        AAX_SPlugInChunk other = chunks[0];
+        std::memcpy(other.fData.data() + 4, &version, 4);  // after the "BXcd" magic
+        EXPECT_NE(i->effect().SetChunk(AaxPluginAdapter::kControlsChunk, other), AAX_SUCCESS) << version;
+        EXPECT_FLOAT_EQ(plugin->gain.value(), 0.8f) << version;
+    }
+    AAX_SPlugInChunk foreign = chunks[0];
+    std::memcpy(foreign.fData.data(), "BLms", 4);
+    EXPECT_NE(i->effect().SetChunk(AaxPluginAdapter::kControlsChunk, foreign), AAX_SUCCESS);
+    EXPECT_FLOAT_EQ(plugin->gain.value(), 0.8f);
+    ASSERT_EQ(i->effect().SetChunk(AaxPluginAdapter::kControlsChunk, chunks[0]), AAX_SUCCESS);
+    EXPECT_FLOAT_EQ(plugin->gain.value(), 0.3f);
 }

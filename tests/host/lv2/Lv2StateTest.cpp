@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
 #include <lv2/state/state.h>
@@ -7,16 +6,25 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "ExternalHosts.h"
 #include "Lv2Bundle.h"
+#include "TemporaryFolder.h"
+#include "framework/Tapers.h"
 #include "host/lv2/Lv2Plugin.h"
 #include "host/lv2/Lv2Turtle.h"
+#include "product/LorimaneProductPlugin.h"
 #include "product/ProductPlugin.h"
+#include "tests/persistence/OldPresetWriter.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -54,7 +62,8 @@ struct Hosted {
                 return &value;
             },
             this, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, nullptr);
-        char* text = lilv_state_to_string(world, &urids.map, &urids.unmap, state, "urn:lorimane:test-state", nullptr);
+        char* text =
+            lilv_state_to_string(world, &urids.map, &urids.unmap, state, "urn:lorimane:test-state", nullptr);
         std::string result = text ? text : "";
         lilv_free(text);
         last = state;
@@ -102,13 +111,14 @@ TEST(Lv2State, SaveRestoreSaveGivesTheSameStateThroughLilv) {
         Hosted b(plugin, urids);
         b.world_ = world;
         b.floatType = a.floatType;
-        lilv_state_restore(a.last, b.instance,
-                           [](const char* symbol, void* self, const void* value, uint32_t size, uint32_t) {
-                               auto* h = static_cast<Hosted*>(self);
-                               int index = h->index(symbol);
-                               if (index >= 0 && size == sizeof(float)) h->values[index] = *static_cast<const float*>(value);
-                           },
-                           &b, 0, nullptr);
+        lilv_state_restore(
+            a.last, b.instance,
+            [](const char* symbol, void* self, const void* value, uint32_t size, uint32_t) {
+                auto* h = static_cast<Hosted*>(self);
+                int index = h->index(symbol);
+                if (index >= 0 && size == sizeof(float)) h->values[index] = *static_cast<const float*>(value);
+            },
+            &b, 0, nullptr);
         lilv_instance_run(b.instance, 64);
         second = b.save(world, urids);
         lilv_state_free(b.last);
@@ -130,11 +140,13 @@ TEST(Lv2State, AStateThatCannotBeReadChangesNothing) {
     struct Store {
         std::map<uint32_t, std::pair<std::string, uint32_t>> values;
     } store;
-    auto storeFn = [](LV2_State_Handle h, uint32_t key, const void* value, size_t size, uint32_t type, uint32_t) {
+    auto storeFn = [](LV2_State_Handle h, uint32_t key, const void* value, size_t size, uint32_t type,
+                      uint32_t) {
         static_cast<Store*>(h)->values[key] = {std::string(static_cast<const char*>(value), size), type};
         return LV2_STATE_SUCCESS;
     };
-    auto retrieveFn = [](LV2_State_Handle h, uint32_t key, size_t* size, uint32_t* type, uint32_t* flags) -> const void* {
+    auto retrieveFn = [](LV2_State_Handle h, uint32_t key, size_t* size, uint32_t* type,
+                         uint32_t* flags) -> const void* {
         auto& values = static_cast<Store*>(h)->values;
         auto it = values.find(key);
         if (it == values.end()) return nullptr;
@@ -182,8 +194,141 @@ TEST(Lv2State, AStateSavedBeforeThePortOrderChangedRestoresTheSameValues) {
         const char* symbol;
         float value;
     };
-    for (Case c : {Case{"delay_l_time", 421.0f}, Case{"filter_1_response", 2.0f}, Case{"xlfo_2_step_4_value", -0.5f},
-                   Case{"eg_5_attack", 1.25f}, Case{"slot_3_level", 0.625f}, Case{"slot_3_source", 4.0f},
-                   Case{"num_active_slots", 3.0f}, Case{"dry_enabled", 0.0f}})
+    for (Case c :
+         {Case{"delay_l_time", 421.0f}, Case{"filter_1_response", 2.0f}, Case{"xlfo_2_step_4_value", -0.5f},
+          Case{"eg_5_attack", 1.25f}, Case{"slot_3_level", 0.625f}, Case{"slot_3_source", 4.0f},
+          Case{"num_active_slots", 3.0f}, Case{"dry_enabled", 0.0f}})
         EXPECT_NEAR(restored[c.symbol], c.value, 1e-4f) << c.symbol;
+}
+
+namespace {
+
+std::string base64(const std::string& bytes) {
+    static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        std::uint32_t n = std::uint32_t(static_cast<unsigned char>(bytes[i])) << 16;
+        if (i + 1 < bytes.size()) n |= std::uint32_t(static_cast<unsigned char>(bytes[i + 1])) << 8;
+        if (i + 2 < bytes.size()) n |= static_cast<unsigned char>(bytes[i + 2]);
+        out += kDigits[(n >> 18) & 63];
+        out += kDigits[(n >> 12) & 63];
+        out += i + 1 < bytes.size() ? kDigits[(n >> 6) & 63] : '=';
+        out += i + 2 < bytes.size() ? kDigits[n & 63] : '=';
+    }
+    return out;
+}
+
+// A state file as hosts save them, holding the given preset bytes under the plug-in's key.
+std::string stateFile(const fs::path& dir, const std::string& bytes) {
+    fs::create_directories(dir);
+    std::ofstream(dir / "state.ttl") << "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n@prefix pset: "
+                                        "<http://lv2plug.in/ns/ext/presets#> .\n"
+                                     << "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n@prefix xsd: "
+                                        "<http://www.w3.org/2001/XMLSchema#> .\n"
+                                     << "<> a pset:Preset ;\n    lv2:appliesTo <" << lv2turtle::kPluginUri
+                                     << "> ;\n    state:state [\n"
+                                     << "        <" << lv2turtle::stateKey("preset") << "> \""
+                                     << base64(bytes) << "\"^^xsd:base64Binary ;\n"
+                                     << "        <" << lv2turtle::stateKey("presetName")
+                                     << "> \"Restored\"\n    ] .\n";
+    return (dir / "state.ttl").string();
+}
+
+std::vector<float> valuesOf(GenericPlugin& plugin) {
+    std::vector<float> values;
+    for (int i = 0; i < plugin.getParameterCount(); ++i) values.push_back(plugin.getParameter(i)->value());
+    return values;
+}
+
+// The preset bytes of one version for the product: every value its default, active envelope follower
+// 1 with two slots from it, one to the first delay's Feedback (which versions 3 and 4 stored at twice
+// the level it means now) and one to the first delay's Time.
+std::string olderPreset(LorimaneProductPlugin& plugin, const std::string& tag, int version) {
+    const int count = plugin.getParameterCount(), freeze = plugin.delayFreeze.index();
+    OldPresetWriter writer(tag, version, version == 3 ? count - 1 : count);
+    auto position = [&](int index) { return version == 3 && index > freeze ? index - 1 : index; };
+    for (int i = 0; i < count; ++i)
+        if (i != freeze || version != 3) writer.at(position(i), plugin.getParameter(i)->defaultValue());
+    ModulationSlotParameterSet& first = plugin.slots.slotSet(0);
+    ModulationSlotParameterSet& second = plugin.slots.slotSet(1);
+    writer.at(position(plugin.efs.numActiveParameter().index()), 1.0f);
+    writer.at(position(plugin.slots.numActiveParameter().index()), 2.0f);
+    writer.at(position(first.source.index()), 21.0f).at(position(first.target.index()), 3.0f);
+    writer.at(position(first.level.index()), 0.8f);
+    writer.at(position(second.source.index()), 21.0f).at(position(second.target.index()), 1.0f);
+    writer.at(position(second.level.index()), 0.8f);
+    return writer.bytes();
+}
+
+}  // namespace
+
+// A host's saved state is read the way a preset file is: through lilv, a version 3 or 4 state gets
+// the conversions a preset file of that version gets (the envelope follower's feedback slot at half
+// its level), value for value as the file loader gives them, and a state the file loader refuses
+// (an unknown version, a wrong tag, a file cut short) is refused with nothing changed.
+TEST(Lv2State, AStateIsReadAsAPresetFileOfItsVersionIs) {
+    Lv2Bundle bundle;
+    ASSERT_NE(bundle.plugin(), nullptr);
+    TestUrids urids;
+    TemporaryFolder folder;
+    struct Case {
+        const char* tag;
+        int version;
+        bool accepted;
+        float firstSlotScale;  // of the engine level stored, after the load
+    };
+    for (Case c : {Case{"BLms", 5, true, 1.0f}, Case{"BLms", 4, true, 0.5f}, Case{"BLms", 3, true, 0.5f},
+                   Case{"BLms", 0, false, 0}, Case{"BLms", 6, false, 0}, Case{"BLms", 99, false, 0},
+                   Case{"BLor", 5, false, 0}, Case{"XXXX", 4, false, 0}}) {
+        SCOPED_TRACE(std::string(c.tag) + " version " + std::to_string(c.version));
+        auto lv2 = productInstance(urids);
+        ASSERT_TRUE(lv2);
+        auto& plugin = dynamic_cast<LorimaneProductPlugin&>(lv2->plugin());
+        const std::string bytes = olderPreset(plugin, c.tag, c.version);
+        plugin.wetLevel.setValue(0.3f, 0);
+        const std::vector<float> before = valuesOf(plugin);
+        const std::string name = plugin.presetState().record().name;
+
+        const fs::path dir = folder.path() / (std::string(c.tag) + std::to_string(c.version));
+        bundle.restore(stateFile(dir, bytes), *lv2, urids);
+        if (!c.accepted) {
+            EXPECT_EQ(valuesOf(plugin), before);
+            EXPECT_EQ(plugin.presetState().record().name, name);
+            continue;
+        }
+        const float stored = tapers::level(0.8f);
+        EXPECT_NEAR(tapers::level(plugin.slots.slotSet(0).level.value()), c.firstSlotScale * stored, 1e-5f);
+        EXPECT_NEAR(tapers::level(plugin.slots.slotSet(1).level.value()), stored,
+                    1e-5f);  // to the Time: kept
+        EXPECT_EQ(plugin.presetState().record().name, "Restored");
+
+        // The preset file of the same bytes, loaded by the plug-in's file loader.
+        auto reference = makeProductPlugin();
+        const std::string path = (dir / "same.bxp").string();
+        std::ofstream(path, std::ios::binary) << bytes;
+        ASSERT_TRUE(reference->loadPreset({"same", path}));
+        EXPECT_EQ(valuesOf(plugin), valuesOf(*reference));
+    }
+
+    // The state interface answers a refusal with a failure status.
+    auto lv2 = productInstance(urids);
+    auto& plugin = dynamic_cast<LorimaneProductPlugin&>(lv2->plugin());
+    struct Store {
+        std::string bytes;
+        LV2_URID key, type;
+    } store{olderPreset(plugin, "BLms", 6),
+            urids.map.map(urids.map.handle, lv2turtle::stateKey("preset").c_str()),
+            urids.map.map(urids.map.handle, LV2_ATOM__Chunk)};
+    auto retrieve = [](LV2_State_Handle h, uint32_t key, size_t* size, uint32_t* type,
+                       uint32_t* flags) -> const void* {
+        auto* s = static_cast<Store*>(h);
+        if (key != s->key) return nullptr;
+        *size = s->bytes.size();
+        *type = s->type;
+        *flags = 0;
+        return s->bytes.data();
+    };
+    EXPECT_EQ(lv2->restoreState(retrieve, &store), LV2_STATE_ERR_UNKNOWN);
+    store.bytes = olderPreset(plugin, "BLms", 4);
+    EXPECT_EQ(lv2->restoreState(retrieve, &store), LV2_STATE_SUCCESS);
 }

@@ -12,18 +12,19 @@
 #include "engine/LorimanePlugin.h"
 #include "persistence/PersistenceGlobals.h"
 #include "persistence/PresetManager.h"
+#include "tools/lorimane-render/AudioBufferSource.h"
 #include "tools/lorimane-render/DemoPhrase.h"
 #include "tools/lorimane-render/RenderCommand.h"
 
 namespace {
 
 constexpr double kRate = 48000;
-constexpr float kSilence = 1e-4f;     // -80 dBFS
-constexpr float kLoudest = 1.9953f;   // +6 dBFS
-constexpr double kTailLimit = 30.0;   // seconds after the phrase
-constexpr double kQuietProof = 5.1;   // longer than the longest delay time: nothing left to repeat
-constexpr size_t kWindow = 2400;      // 50 ms, for comparing presets
-constexpr double kCompared = 8.0;     // seconds compared
+constexpr float kSilence = 1e-4f;    // -80 dBFS
+constexpr float kLoudest = 1.9953f;  // +6 dBFS
+constexpr double kTailLimit = 30.0;  // seconds after the phrase
+constexpr double kQuietProof = 5.1;  // longer than the longest delay time: nothing left to repeat
+constexpr size_t kWindow = 2400;     // 50 ms, for comparing presets
+constexpr double kCompared = 8.0;    // seconds compared
 
 // Presets in this category hold what they are given, like the Freeze switch.
 const char* const kHoldingCategory = "Freeze";
@@ -47,11 +48,13 @@ struct Result {
     std::string name, category;
     bool finite = true;
     float peak = 0.0f;
-    double tailSeconds = 0.0;  // how long after the phrase until the output stayed quiet; -1 never
+    double tailSeconds = 0.0;        // how long after the phrase until the output stayed quiet; -1 never
     std::vector<float> fingerprint;  // per 50 ms window and channel: level and brightness in dB
 };
 
-float db(double power) { return static_cast<float>(10.0 * std::log10(std::max(power, 1e-10))); }
+float db(double power) {
+    return static_cast<float>(10.0 * std::log10(std::max(power, 1e-10)));
+}
 
 // Plays the phrase with a held MIDI note (for the presets that answer to notes) and listens until
 // the tail has stayed quiet for longer than any delay time, or the limit.
@@ -61,24 +64,32 @@ void play(GenericPlugin& plugin, const AudioBuffer& phrase, const AudioBuffer& t
     const size_t proof = static_cast<size_t>(kQuietProof * kRate);
     plugin.setSampleRate(static_cast<float>(kRate));
     plugin.reset();
-    BlockRenderer renderer(plugin, phrase, &ticks, total, 480, 120.0);
+    AudioBufferSource phraseSource(phrase), ticksSource(ticks);
+    // One block a stretch, so that the note ends between two blocks.
+    BlockRenderer renderer(plugin, phraseSource, &ticksSource, total - phraseEnd, 480, 120.0, 480);
+    AudioBuffer out;
+    out.channels.resize(2);
     size_t position = 0, lastLoud = 0;
     plugin.receiveMidi({0x90, 60, 100, 0, 0});
     while (renderer.renderNext()) {
         size_t end = std::min(position + 480, total);
         if (position < size_t(2 * kRate) && end >= size_t(2 * kRate)) plugin.receiveMidi({0x80, 60, 0, 0, 0});
+        for (size_t c = 0; c < 2; ++c)
+            out.channels[c].insert(out.channels[c].end(), renderer.output()[c],
+                                   renderer.output()[c] + renderer.frames());
         for (size_t i = position; i < end; ++i)
-            for (const auto& channel : renderer.output().channels) {
+            for (const auto& channel : out.channels) {
                 float s = channel[i];
                 r.finite = r.finite && std::isfinite(s);
                 r.peak = std::max(r.peak, std::fabs(s));
                 if (std::fabs(s) > kSilence) lastLoud = i;
             }
         position = end;
-        if (position > phraseEnd && position > lastLoud + proof && position > size_t(kCompared * kRate)) break;
+        if (position > phraseEnd && position > lastLoud + proof && position > size_t(kCompared * kRate))
+            break;
     }
-    r.tailSeconds = position > lastLoud + proof ? std::max(0.0, (double(lastLoud) - double(phraseEnd)) / kRate) : -1.0;
-    const AudioBuffer& out = renderer.output();
+    r.tailSeconds =
+        position > lastLoud + proof ? std::max(0.0, (double(lastLoud) - double(phraseEnd)) / kRate) : -1.0;
     for (const auto& channel : out.channels)
         for (size_t w = 0; w + kWindow <= size_t(kCompared * kRate); w += kWindow) {
             double level = 0, edge = 0;
@@ -113,7 +124,8 @@ TEST(FactoryPresetsTest, EveryPresetPlaysCleanlyDiesAwayAndSoundsLikeNoOther) {
     for (size_t i = 0; i < entries.size(); ++i) {
         results[i].name = entries[i]->name;
         std::filesystem::path folder = std::filesystem::path(entries[i]->path).parent_path();
-        results[i].category = folder == std::filesystem::path(presets.path()).parent_path() ? "" : folder.filename().string();
+        results[i].category =
+            folder == std::filesystem::path(presets.path()).parent_path() ? "" : folder.filename().string();
         if (!results[i].category.empty()) categories.insert(results[i].category);
         plugins.push_back(makeRenderPlugin());
         ASSERT_TRUE(plugins.back()->loadPreset(entries[i]->record())) << entries[i]->path;
@@ -135,13 +147,16 @@ TEST(FactoryPresetsTest, EveryPresetPlaysCleanlyDiesAwayAndSoundsLikeNoOther) {
         EXPECT_LE(r.peak, kLoudest) << r.name << " peaks at " << 20 * std::log10(r.peak) << " dBFS";
         EXPECT_GT(r.peak, kSilence) << r.name;
         if (r.category == kHoldingCategory)
-            EXPECT_LT(r.tailSeconds, 0.0) << r.name << " should hold its sound but dies after " << r.tailSeconds << " s";
+            EXPECT_LT(r.tailSeconds, 0.0)
+                << r.name << " should hold its sound but dies after " << r.tailSeconds << " s";
         else
-            EXPECT_GE(r.tailSeconds, 0.0) << r.name << " still sounds " << kTailLimit << " s after the phrase";
+            EXPECT_GE(r.tailSeconds, 0.0)
+                << r.name << " still sounds " << kTailLimit << " s after the phrase";
     }
     // Half a decibel on average over the first seconds: far beyond what a small engine change moves,
     // far below what another setting makes.
     for (size_t a = 0; a < results.size(); ++a)
         for (size_t b = a + 1; b < results.size(); ++b)
-            EXPECT_GT(difference(results[a], results[b]), 0.5f) << results[a].name << " and " << results[b].name << " sound alike";
+            EXPECT_GT(difference(results[a], results[b]), 0.5f)
+                << results[a].name << " and " << results[b].name << " sound alike";
 }

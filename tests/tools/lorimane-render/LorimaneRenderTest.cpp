@@ -5,9 +5,10 @@
 #include <filesystem>
 #include <sstream>
 
-#include "engine/HeavySetting.h"
 #include "AudioThreadGuard.h"
+#include "engine/HeavySetting.h"
 #include "engine/LorimanePlugin.h"
+#include "tools/lorimane-render/AudioBufferSource.h"
 #include "tools/lorimane-render/AudioFile.h"
 #include "tools/lorimane-render/DemoPhrase.h"
 #include "tools/lorimane-render/RenderCommand.h"
@@ -123,9 +124,17 @@ TEST_F(LorimaneRenderTest, RenderingAllocatesNothingEvenWithEverySourceAndSlotIn
     for (const std::string& s : heavySetting()) ASSERT_TRUE(applySetting(*plugin, s, error)) << error;
     auto& lorimane = static_cast<LorimanePlugin&>(*plugin);
     AudioBuffer input = makeDemoPhrase(48000);
-    BlockRenderer renderer(*plugin, input, &input, input.frames(), 300, 120.0);
+    AudioBufferSource source(input), sideChain(input);
+    BlockRenderer renderer(*plugin, source, &sideChain, 0, 300, 120.0);
+    AudioBuffer output;
+    output.channels.assign(2, std::vector<float>(input.frames()));
+    size_t position = 0;
     AudioThreadGuard guard;
     while (renderer.renderNext()) {
+        for (size_t c = 0; c < 2; ++c)
+            std::copy_n(renderer.output()[c], renderer.frames(),
+                        output.channels[c].begin() + std::ptrdiff_t(position));
+        position += renderer.frames();
     }
     EXPECT_EQ(guard.allocations(), 0);
     if (AudioThreadGuard::countsLocks()) {
@@ -133,7 +142,7 @@ TEST_F(LorimaneRenderTest, RenderingAllocatesNothingEvenWithEverySourceAndSlotIn
     }
     for (int s = 0; s < 24; ++s) EXPECT_TRUE(lorimane.matrix().isSlotActive(s)) << "slot " << s + 1;
     float peak = 0.0f;
-    for (const auto& channel : renderer.output().channels)
+    for (const auto& channel : output.channels)
         for (float x : channel) {
             ASSERT_TRUE(std::isfinite(x));
             peak = std::max(peak, std::fabs(x));

@@ -9,6 +9,7 @@
 
 #include "AudioThreadGuard.h"
 #include "TemporaryFolder.h"
+#include "tools/lorimane-render/AudioBufferSource.h"
 #include "tools/lorimane-render/AudioFile.h"
 #include "tools/lorimane-render/DemoPhrase.h"
 #include "tools/lorimane-render/RenderCommand.h"
@@ -40,7 +41,8 @@ protected:
 }  // namespace
 
 TEST_F(RenderCommandTest, RendersTheDemoWithItsTailAndPlot) {
-    ASSERT_EQ(run({"--rate", "44100", "--tail", "1", "--plot", path("demo.png"), path("demo.wav")}), 0) << err.str();
+    ASSERT_EQ(run({"--rate", "44100", "--tail", "1", "--plot", path("demo.png"), path("demo.wav")}), 0)
+        << err.str();
     AudioBuffer audio = read("demo.wav");
     EXPECT_EQ(audio.sampleRate, 44100.0);
     ASSERT_EQ(audio.channels.size(), 2u);
@@ -82,7 +84,11 @@ TEST_F(RenderCommandTest, RefusesBadRequestsWithOneLineAndWritesNothing) {
     std::string error;
     ASSERT_TRUE(writeAudioFile(path("in.wav"), stereo, error));
     std::ofstream(path("garbage.wav")) << "not audio";
+    // Bytes that would retitle and clear a terminal if a message quoted them.
+    std::ofstream(path("escape.bxp")) << "\x1b]0;owned\x07\x1b[2J\n\x9b"
+                                         "31m\xff";
     const std::vector<std::vector<std::string>> cases = {
+        {"--preset", path("escape.bxp"), path("x.wav")},
         {"--frobnicate", path("x.wav")},
         {},
         {path("in.wav"), path("x.wav"), path("y.wav")},
@@ -105,6 +111,9 @@ TEST_F(RenderCommandTest, RefusesBadRequestsWithOneLineAndWritesNothing) {
         std::string message = err.str();
         EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << joined << message;
         EXPECT_EQ(message.rfind("lorimane-render: ", 0), 0u) << message;
+        EXPECT_TRUE(std::all_of(message.begin(), message.end() - 1, [](char c) {
+            return static_cast<unsigned char>(c) >= 0x20 && c != 0x7F;
+        })) << message;
         EXPECT_FALSE(fs::exists(path("x.wav"))) << joined;
         EXPECT_FALSE(fs::exists(path("x.wav.part"))) << joined;
     }
@@ -132,13 +141,19 @@ TEST_F(RenderCommandTest, RenderingAllocatesNothingOnTheAudioThread) {
     std::string error;
     ASSERT_TRUE(applySetting(*plugin, "Wet Level=0%", error)) << error;
     AudioBuffer input = makeDemoPhrase(48000);
-    BlockRenderer renderer(*plugin, input, &input, input.frames(), 300, 120.0);
+    AudioBufferSource source(input), sideChain(input);
+    BlockRenderer renderer(*plugin, source, &sideChain, 0, 300, 120.0);
+    std::vector<float> left(input.frames());
+    size_t position = 0;
     AudioThreadGuard guard;
     while (renderer.renderNext()) {
+        std::copy_n(renderer.output()[0], renderer.frames(), left.begin() + std::ptrdiff_t(position));
+        position += renderer.frames();
     }
     EXPECT_EQ(guard.allocations(), 0);
     EXPECT_EQ(guard.locks(), 0);
-    EXPECT_EQ(renderer.output().channels[0], input.channels[0]);
+    EXPECT_EQ(position, input.frames());
+    EXPECT_EQ(left, input.channels[0]);
 }
 
 TEST_F(RenderCommandTest, TheOutputFormatFollowsTheFileName) {
@@ -148,10 +163,14 @@ TEST_F(RenderCommandTest, TheOutputFormatFollowsTheFileName) {
         int format;  // libsndfile major and subtype read back
     };
     const Case cases[] = {
-        {"a.wav", {}, SF_FORMAT_WAV | SF_FORMAT_PCM_24},       {"b.wav", {"--bits", "16"}, SF_FORMAT_WAV | SF_FORMAT_PCM_16},
-        {"c.wav", {"--bits", "32f"}, SF_FORMAT_WAV | SF_FORMAT_FLOAT}, {"d.flac", {}, SF_FORMAT_FLAC | SF_FORMAT_PCM_24},
-        {"e.flac", {"--bits", "16"}, SF_FORMAT_FLAC | SF_FORMAT_PCM_16}, {"f.ogg", {}, SF_FORMAT_OGG | SF_FORMAT_VORBIS},
-        {"g.aiff", {}, SF_FORMAT_AIFF | SF_FORMAT_PCM_24},     {"h.caf", {"--bits", "32f"}, SF_FORMAT_CAF | SF_FORMAT_FLOAT},
+        {"a.wav", {}, SF_FORMAT_WAV | SF_FORMAT_PCM_24},
+        {"b.wav", {"--bits", "16"}, SF_FORMAT_WAV | SF_FORMAT_PCM_16},
+        {"c.wav", {"--bits", "32f"}, SF_FORMAT_WAV | SF_FORMAT_FLOAT},
+        {"d.flac", {}, SF_FORMAT_FLAC | SF_FORMAT_PCM_24},
+        {"e.flac", {"--bits", "16"}, SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
+        {"f.ogg", {}, SF_FORMAT_OGG | SF_FORMAT_VORBIS},
+        {"g.aiff", {}, SF_FORMAT_AIFF | SF_FORMAT_PCM_24},
+        {"h.caf", {"--bits", "32f"}, SF_FORMAT_CAF | SF_FORMAT_FLOAT},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = {"--rate", "44100", "--tail", "0.25"};
@@ -168,8 +187,11 @@ TEST_F(RenderCommandTest, TheOutputFormatFollowsTheFileName) {
         EXPECT_EQ(static_cast<size_t>(info.frames), makeDemoPhrase(44100).frames() + 11025) << c.name;
     }
     // Names and bits the formats cannot take are refused before anything is rendered.
-    for (std::vector<std::string> args : std::vector<std::vector<std::string>>{
-             {path("x.mp3")}, {"--bits", "32f", path("x.flac")}, {"--bits", "16", path("x.ogg")}, {"--bits", "8", path("x.wav")}}) {
+    for (std::vector<std::string> args :
+         std::vector<std::vector<std::string>>{{path("x.mp3")},
+                                               {"--bits", "32f", path("x.flac")},
+                                               {"--bits", "16", path("x.ogg")},
+                                               {"--bits", "8", path("x.wav")}}) {
         EXPECT_EQ(run(args), 2) << args.back();
         EXPECT_EQ(err.str().rfind("lorimane-render: ", 0), 0u);
         EXPECT_FALSE(fs::exists(args.back()));
@@ -206,7 +228,8 @@ TEST_F(RenderCommandTest, FixedPointOutputIsClippedWithAWarningWhileFloatKeepsTh
     AudioBuffer clipped = read("clipped.wav");
     // Clipped, not wrapped: beyond full scale the 16-bit file stays at full scale with the same sign.
     for (size_t i = 0; i < reference.frames(); ++i)
-        ASSERT_NEAR(clipped.channels[0][i], std::clamp(reference.channels[0][i], -1.0f, 1.0f), 1.0f / 16384) << i;
+        ASSERT_NEAR(clipped.channels[0][i], std::clamp(reference.channels[0][i], -1.0f, 1.0f), 1.0f / 16384)
+            << i;
 }
 
 TEST_F(RenderCommandTest, PresetsAreFoundByNameListedAndMistypedNamesGetSuggestions) {
@@ -214,8 +237,10 @@ TEST_F(RenderCommandTest, PresetsAreFoundByNameListedAndMistypedNamesGetSuggesti
     EXPECT_NE(out.str().find("Rhythmic\tDotted Eighth Bounce\n"), std::string::npos) << out.str();
     EXPECT_NE(out.str().find("-\tDefault Setting\n"), std::string::npos);
 
-    ASSERT_EQ(run({"--tail", "0.5", "--preset", "Dotted Eighth Bounce", path("by-name.wav")}), 0) << err.str();
-    ASSERT_EQ(run({"--tail", "0.5", "--preset", "rhythmic/dotted eighth bounce", path("qualified.wav")}), 0) << err.str();
+    ASSERT_EQ(run({"--tail", "0.5", "--preset", "Dotted Eighth Bounce", path("by-name.wav")}), 0)
+        << err.str();
+    ASSERT_EQ(run({"--tail", "0.5", "--preset", "rhythmic/dotted eighth bounce", path("qualified.wav")}), 0)
+        << err.str();
     ASSERT_EQ(run({"--tail", "0.5", path("default.wav")}), 0) << err.str();
     EXPECT_EQ(read("by-name.wav").channels, read("qualified.wav").channels);
     EXPECT_NE(read("by-name.wav").channels, read("default.wav").channels);
@@ -233,8 +258,8 @@ TEST_F(RenderCommandTest, ABatchRendersEveryReadableInputAndReportsTheOthers) {
     ASSERT_TRUE(writeAudioFile(path("a.wav"), a, error));
     ASSERT_TRUE(writeAudioFile(path("b.flac"), b, error));
     std::ofstream(path("broken.wav")) << "not audio";
-    ASSERT_EQ(run({"--tail", "0.5", "--set", "Delay L Feedback=0.5", path("a.wav"), path("broken.wav"), path("b.flac"), "-o",
-                   path("out")}),
+    ASSERT_EQ(run({"--tail", "0.5", "--set", "Delay L Feedback=0.5", path("a.wav"), path("broken.wav"),
+                   path("b.flac"), "-o", path("out")}),
               2);
     EXPECT_NE(err.str().find("broken.wav"), std::string::npos) << err.str();
     EXPECT_EQ(err.str().find("a.wav"), std::string::npos) << err.str();
@@ -242,7 +267,9 @@ TEST_F(RenderCommandTest, ABatchRendersEveryReadableInputAndReportsTheOthers) {
     EXPECT_FALSE(fs::exists(path("out/broken.wav.part")));
     // Each written file is what a single run with the same settings writes.
     for (const std::string& name : {std::string("a.wav"), std::string("b.flac")}) {
-        ASSERT_EQ(run({"--tail", "0.5", "--set", "Delay L Feedback=0.5", path(name), path("single-" + name)}), 0) << err.str();
+        ASSERT_EQ(run({"--tail", "0.5", "--set", "Delay L Feedback=0.5", path(name), path("single-" + name)}),
+                  0)
+            << err.str();
         AudioBuffer batch = read("out/" + name), single = read("single-" + name);
         EXPECT_EQ(batch.sampleRate, single.sampleRate) << name;
         EXPECT_EQ(batch.channels, single.channels) << name;

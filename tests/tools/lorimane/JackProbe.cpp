@@ -15,16 +15,20 @@ std::unique_ptr<JackProbe> JackProbe::open(const std::string& server, size_t rec
     p->sourceClient_ = jack_client_open("probe_source", options, nullptr, server.c_str());
     p->recorderClient_ = jack_client_open("probe_recorder", options, nullptr, server.c_str());
     if (!p->sourceClient_ || !p->recorderClient_) return nullptr;
-    p->clickOut_ = jack_port_register(p->sourceClient_, "click", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+    p->clickOut_ =
+        jack_port_register(p->sourceClient_, "click", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
     p->midiOut_ = jack_port_register(p->sourceClient_, "midi", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
-    p->clickIn_ = jack_port_register(p->recorderClient_, "click", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
-    p->heardIn_ = jack_port_register(p->recorderClient_, "heard", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+    p->clickIn_ =
+        jack_port_register(p->recorderClient_, "click", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+    p->heardIn_ =
+        jack_port_register(p->recorderClient_, "heard", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
     if (!p->clickOut_ || !p->midiOut_ || !p->clickIn_ || !p->heardIn_) return nullptr;
     jack_set_process_callback(
-        p->sourceClient_, [](jack_nframes_t n, void* self) { return static_cast<JackProbe*>(self)->source(n); }, p.get());
+        p->sourceClient_,
+        [](jack_nframes_t n, void* self) { return static_cast<JackProbe*>(self)->source(n); }, p.get());
     jack_set_process_callback(
-        p->recorderClient_, [](jack_nframes_t n, void* self) { return static_cast<JackProbe*>(self)->recorder(n); },
-        p.get());
+        p->recorderClient_,
+        [](jack_nframes_t n, void* self) { return static_cast<JackProbe*>(self)->recorder(n); }, p.get());
     if (jack_activate(p->sourceClient_) != 0 || jack_activate(p->recorderClient_) != 0) return nullptr;
     return p;
 }
@@ -35,8 +39,11 @@ JackProbe::~JackProbe() {
 }
 
 bool JackProbe::waitForApp(const std::string& app, int timeoutSeconds) {
-    auto exists = [&](const char* port) { return jack_port_by_name(sourceClient_, (app + ":" + port).c_str()) != nullptr; };
-    return waitFor([&] { return exists("in_l") && exists("in_r") && exists("out_l") && exists("midi_in"); }, timeoutSeconds);
+    auto exists = [&](const char* port) {
+        return jack_port_by_name(sourceClient_, (app + ":" + port).c_str()) != nullptr;
+    };
+    return waitFor([&] { return exists("in_l") && exists("in_r") && exists("out_l") && exists("midi_in"); },
+                   timeoutSeconds);
 }
 
 bool JackProbe::connectTo(const std::string& app, int timeoutSeconds) {
@@ -77,21 +84,29 @@ bool JackProbe::sendMidi(uint8_t status, uint8_t data1, uint8_t data2, int timeo
     midi_[0] = status;
     midi_[1] = data1;
     midi_[2] = data2;
+    midiSent_ = false;
     midiPending_ = true;
-    return waitFor([&] { return !midiPending_.load(); }, timeoutSeconds);
+    return waitFor([&] { return midiSent_.load() && recorderCycles_.load() >= midiCycle_.load(); },
+                   timeoutSeconds);
 }
 
 int JackProbe::source(jack_nframes_t frames) {
+    ++sourceCycles_;
     auto* out = static_cast<float*>(jack_port_get_buffer(clickOut_, frames));
     // A 2 ms click at the start of every period.
     for (jack_nframes_t i = 0; i < frames; ++i, ++phase_) out[i] = phase_ % clickPeriod_ < 96 ? 0.5f : 0.0f;
     void* midi = jack_port_get_buffer(midiOut_, frames);
     jack_midi_clear_buffer(midi);
-    if (midiPending_.load() && jack_midi_event_write(midi, 0, midi_, 3) == 0) midiPending_ = false;
+    if (midiPending_.load() && jack_midi_event_write(midi, 0, midi_, 3) == 0) {
+        midiCycle_ = sourceCycles_;
+        midiPending_ = false;
+        midiSent_ = true;
+    }
     return 0;
 }
 
 int JackProbe::recorder(jack_nframes_t frames) {
+    ++recorderCycles_;
     if (!recording_.load()) return 0;
     const auto* click = static_cast<const float*>(jack_port_get_buffer(clickIn_, frames));
     const auto* heard = static_cast<const float*>(jack_port_get_buffer(heardIn_, frames));

@@ -27,7 +27,9 @@ public:
     std::vector<std::string> connections(const std::string& port) const;
     // Starts recording from the next cycle and waits until the recording is full.
     bool record(int timeoutSeconds);
-    // Sends the message in the next cycle and waits until it went out.
+    // Sends the message in the next cycle and waits until the cycle that carried it has passed
+    // through the application: the recorder, which follows the application in the graph, has run
+    // in it (the probe must be connected to the application).
     bool sendMidi(uint8_t status, uint8_t data1, uint8_t data2, int timeoutSeconds);
 
     const std::vector<float>& clicks() const { return clicks_; }
@@ -51,4 +53,12 @@ private:
     std::atomic<size_t> recorded_{0};
     uint8_t midi_[3] = {};
     std::atomic<bool> midiPending_{false};
+    std::atomic<bool> midiSent_{false};
+    // Cycles each client has run. The source was activated first, so in any cycle it has counted at
+    // least as many as the recorder: once the recorder's count reaches the count of the cycle that
+    // carried the message, that cycle has passed the application. (The engine's frame time cannot
+    // tell: a recorder running late reads the next cycle's.)
+    uint64_t sourceCycles_ = 0;
+    std::atomic<uint64_t> midiCycle_{0};
+    std::atomic<uint64_t> recorderCycles_{0};
 };

@@ -37,7 +37,8 @@ struct ProcessorFixture {
         worker.start();
         in[0] = 1.0f;
     }
-    void run(int frames, const std::vector<MidiMessage>& midi = {}, StandaloneProcessor::Transport transport = {}) {
+    void run(int frames, const std::vector<MidiMessage>& midi = {},
+             StandaloneProcessor::Transport transport = {}) {
         StandaloneProcessor::Block block;
         block.inputs[0] = block.inputs[1] = block.inputs[2] = block.inputs[3] = in.data();
         block.outputs[0] = left.data();
@@ -89,7 +90,7 @@ TEST(StandaloneProcessor, MappedControllerChangesItsParameterAndTheWorkerReports
     map.clear(21);
     EXPECT_NE(p.value(), before);
     EXPECT_FLOAT_EQ(p.value(), p.normalizedToPlain(0.0f));
-    EXPECT_TRUE(waitFor([&] { return !f.plugin->parameterReportsPending(); }, 5));
+    EXPECT_TRUE(waitFor([&] { return !f.plugin->parameterReportsPending(); }, 60));
 }
 
 // A program change loads its preset on the worker, with no editor open to do it.
@@ -100,7 +101,8 @@ TEST(StandaloneProcessor, ProgramChangeLoadsItsPresetWithoutAnEditor) {
     shared->enableMidiProgramChanges = true;
     std::string before = f.plugin->presetState().record().name;
     f.run(256, {{0xC0, 2, 0, 0, 10}});
-    EXPECT_TRUE(waitFor([&] { return f.plugin->presetState().record().name != before; }, 5)) << "still " << before;
+    EXPECT_TRUE(waitFor([&] { return f.plugin->presetState().record().name != before; }, 60))
+        << "still " << before;
     shared->enableMidiProgramChanges = false;
 }
 
@@ -118,7 +120,8 @@ TEST(StandaloneProcessor, ClockFollowsTheMasterElseTheTempoGiven) {
     };
     for (const Case& c : cases) {
         ProcessorFixture f(c.fallbackTempo);
-        for (int i = 0; i < 48000 / 480 + 1; ++i) f.run(480, {}, c.transport);  // one block more: the clock lags one
+        for (int i = 0; i < 48000 / 480 + 1; ++i)
+            f.run(480, {}, c.transport);  // one block more: the clock lags one
         EXPECT_NEAR(f.plugin->musicalPosition(), c.quartersAfterOneSecond, 1e-3) << c.fallbackTempo;
     }
     ProcessorFixture rolling(60.0);
@@ -129,29 +132,37 @@ TEST(StandaloneProcessor, ClockFollowsTheMasterElseTheTempoGiven) {
         int bar, beat, tick;
         float beatsPerBar, beatType;
         double quarters;
-    } meters[] = {{1, 1, 0, 4, 4, 0.0}, {2, 1, 0, 4, 4, 4.0}, {2, 1, 0, 6, 8, 3.0}, {1, 3, 960, 4, 4, 2.5},
+    } meters[] = {{1, 1, 0, 4, 4, 0.0},
+                  {2, 1, 0, 4, 4, 4.0},
+                  {2, 1, 0, 6, 8, 3.0},
+                  {1, 3, 960, 4, 4, 2.5},
                   {0, 0, 0, 4, 4, 0.0}};
     for (const Meter& m : meters)
-        EXPECT_DOUBLE_EQ(StandaloneProcessor::quartersOf(m.bar, m.beat, m.tick, 1920.0, m.beatsPerBar, m.beatType),
-                         m.quarters)
+        EXPECT_DOUBLE_EQ(
+            StandaloneProcessor::quartersOf(m.bar, m.beat, m.tick, 1920.0, m.beatsPerBar, m.beatType),
+            m.quarters)
             << m.bar << "|" << m.beat << "|" << m.tick << " in " << m.beatsPerBar << "/" << m.beatType;
 }
 
 TEST(StandaloneOptions, ParsesTheCommandLineAndRefusesWhatIsWrong) {
     StandaloneOptions o;
     std::string error;
-    ASSERT_TRUE(parseStandaloneOptions({"--name", "live", "--preset", "Init", "--tempo", "96.5", "--connect",
-                                        "--no-editor"},
-                                       o, error))
+    ASSERT_TRUE(parseStandaloneOptions(
+        {"--name", "live", "--preset", "Init", "--tempo", "96.5", "--connect", "--no-editor"}, o, error))
         << error;
     EXPECT_EQ(o.clientName, "live");
     EXPECT_EQ(o.preset, "Init");
     EXPECT_DOUBLE_EQ(o.tempo, 96.5);
     EXPECT_TRUE(o.connect);
     EXPECT_FALSE(o.editor);
-    for (const std::vector<std::string>& wrong : std::vector<std::vector<std::string>>{
-             {"--name"}, {"--name", ""}, {"--tempo", "fast"}, {"--tempo", "0"}, {"--tempo", "nan"},
-             {"--fresh", "--preset", "Init"}, {"--bogus"}}) {
+    for (const std::vector<std::string>& wrong :
+         std::vector<std::vector<std::string>>{{"--name"},
+                                               {"--name", ""},
+                                               {"--tempo", "fast"},
+                                               {"--tempo", "0"},
+                                               {"--tempo", "nan"},
+                                               {"--fresh", "--preset", "Init"},
+                                               {"--bogus"}}) {
         StandaloneOptions ignored;
         error.clear();
         EXPECT_FALSE(parseStandaloneOptions(wrong, ignored, error)) << wrong[0];

@@ -35,3 +35,24 @@ void TopLevelWindows::askToClose(unsigned long window) const {
     XSendEvent(display_, window, False, NoEventMask, &event);
     XFlush(display_);
 }
+
+bool TopLevelWindows::viewable(unsigned long window) const {
+    XWindowAttributes attributes;
+    return XGetWindowAttributes(display_, window, &attributes) && attributes.map_state == IsViewable;
+}
+
+std::vector<unsigned long> TopLevelWindows::pixels(unsigned long window, int x, int y, int width,
+                                                   int height) const {
+    std::vector<unsigned long> found;
+    // A window that is gone or not shown makes the request fail: ignore the error, answer nothing.
+    auto previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    XImage* image = XGetImage(display_, window, x, y, static_cast<unsigned>(width),
+                              static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    XSync(display_, False);
+    XSetErrorHandler(previous);
+    if (!image) return found;
+    for (int row = 0; row < height; ++row)
+        for (int column = 0; column < width; ++column) found.push_back(XGetPixel(image, column, row));
+    XDestroyImage(image);
+    return found;
+}

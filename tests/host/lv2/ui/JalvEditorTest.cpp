@@ -24,10 +24,16 @@
 #include "gui/Bitmap.h"
 #include "host/lv2/Lv2Turtle.h"
 #include "interface/LorimaneInterface.h"
+#include "persistence/PersistenceGlobals.h"
+#include "persistence/PresetManager.h"
+#include "product/ProductPlugin.h"
 #include "tools/png-writer/PngWriter.h"
 
+// After the rest: X11's macros (None, Status) would break gtest's headers.
+// clang-format off
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+// clang-format on
 
 namespace {
 
@@ -79,8 +85,12 @@ public:
     bool connected() const { return display_ != nullptr; }
 
     // The first viewable window whose class hint names the program; 0 when none.
-    unsigned long findByClass(const std::string& name) const { return find(DefaultRootWindow(display_), name, true); }
-    unsigned long findByTitle(const std::string& title) const { return find(DefaultRootWindow(display_), title, false); }
+    unsigned long findByClass(const std::string& name) const {
+        return find(DefaultRootWindow(display_), name, true);
+    }
+    unsigned long findByTitle(const std::string& title) const {
+        return find(DefaultRootWindow(display_), title, false);
+    }
     unsigned long topLevelOf(unsigned long window) const {
         Window root, parent = window, *children = nullptr;
         unsigned count = 0;
@@ -147,9 +157,10 @@ protected:
     std::unique_ptr<Child> startJalv(const DummyJackServer& jack, const std::vector<std::string>& options,
                                      const std::string& log) {
         std::vector<std::string> environment = jack.environment();
-        environment.insert(environment.end(), {"DISPLAY=" + x_.display(), "LV2_PATH=" + std::string(LORIMANE_LV2_PATH),
-                                               "HOME=" + (folder_ / "home"), "XDG_CONFIG_HOME=" + (folder_ / "home"),
-                                               "NO_AT_BRIDGE=1", "GTK_A11Y=none"});
+        environment.insert(environment.end(),
+                           {"DISPLAY=" + x_.display(), "LV2_PATH=" + std::string(LORIMANE_LV2_PATH),
+                            "HOME=" + (folder_ / "home"), "XDG_CONFIG_HOME=" + (folder_ / "home"),
+                            "NO_AT_BRIDGE=1", "GTK_A11Y=none"});
         std::vector<std::string> args = {"jalv.gtk3"};
         args.insert(args.end(), options.begin(), options.end());
         args.push_back(lv2turtle::kPluginUri);
@@ -164,9 +175,12 @@ protected:
 
     bool xdotool(const std::vector<std::string>& args) { return x_.xdotool(args); }
     bool clickIn(unsigned long window, int x, int y) {
-        return xdotool({"mousemove", "--window", std::to_string(window), std::to_string(x), std::to_string(y), "click", "1"});
+        return xdotool({"mousemove", "--window", std::to_string(window), std::to_string(x), std::to_string(y),
+                        "click", "1"});
     }
-    bool click(unsigned long window, const EditorPlace& place) { return place.found && clickIn(window, place.x, place.y); }
+    bool click(unsigned long window, const EditorPlace& place) {
+        return place.found && clickIn(window, place.x, place.y);
+    }
     // Opens a select of the editor and picks an entry of the menu it pops up.
     bool choose(unsigned long editor, const EditorPlace& select, int entry) {
         if (!click(editor, select)) return false;
@@ -194,7 +208,8 @@ protected:
             xdotool({"key", "Return"});
             within(3, [&] { return fs::exists(state); });
         }
-        return within(10, [&] { return fs::exists(state) && readText(state).find("pset:value") != std::string::npos; });
+        return within(
+            10, [&] { return fs::exists(state) && readText(state).find("pset:value") != std::string::npos; });
     }
     // Writes the picture where LORIMANE_SHOT_DIR says, when it is set.
     void keepShot(unsigned long window, const std::string& name) {
@@ -256,9 +271,11 @@ TEST_F(JalvEditor, EditsReachThePlugInAndTheEditorComesBackAsItWasLeft) {
     const EditorPlace knob = placeOfParameter("Delay L Feedback", false);
     if (knob.found) {
         const std::string window = std::to_string(editor);
-        ASSERT_TRUE(xdotool({"mousemove", "--window", window, std::to_string(knob.x), std::to_string(knob.y), "mousedown", "1"}));
+        ASSERT_TRUE(xdotool({"mousemove", "--window", window, std::to_string(knob.x), std::to_string(knob.y),
+                             "mousedown", "1"}));
         for (int step = 1; step <= 8; ++step)
-            ASSERT_TRUE(xdotool({"mousemove", "--window", window, std::to_string(knob.x), std::to_string(knob.y - 6 * step)}));
+            ASSERT_TRUE(xdotool({"mousemove", "--window", window, std::to_string(knob.x),
+                                 std::to_string(knob.y - 6 * step)}));
         ASSERT_TRUE(xdotool({"mouseup", "1"}));
     }
     xdotool({"mousemove", "1270", "790"});  // away from the controls: no rollover in the pictures
@@ -294,7 +311,72 @@ TEST_F(JalvEditor, EditsReachThePlugInAndTheEditorComesBackAsItWasLeft) {
     EXPECT_TRUE(within(20, [&] { return screen_->size(editor).first == LorimaneInterface::kWideWidth; }));
     xdotool({"mousemove", "1270", "790"});
     gui::Bitmap again;
-    EXPECT_TRUE(within(30, [&] { return settled(editor, again) && difference(again, wide, LorimaneInterface::kStripTop) < 0.001; }))
-        << difference(again, wide, LorimaneInterface::kStripTop);
+    EXPECT_TRUE(within(30, [&] {
+        return settled(editor, again) && difference(again, wide, LorimaneInterface::kStripTop) < 0.001;
+    })) << difference(again, wide, LorimaneInterface::kStripTop);
     jalv->stop(5);
+}
+
+// MIDI program changes from the JACK graph load their presets in jalv, one after the other: the
+// plug-in's worker requests are never empty (jalv 1.6.6's worker thread ended on the second empty
+// one, and later versions refuse them). The preset the plug-in holds at the end is in the state
+// jalv saves.
+TEST_F(JalvEditor, ProgramChangesLoadTheirPresetsOneAfterTheOther) {
+    // Program changes are on in the settings the plug-in reads in jalv's home.
+    const fs::path config = fs::path(folder_ / "home") / "Brixholde";
+    fs::create_directories(config);
+    std::ofstream(config / "settings")
+        << "int\tSoftware\\Brixholde\\Lorimane\\2.0\tEnableMIDIProgramChanges\t1\n";
+    // The presets the programs choose: the factory presets, which jalv's home gets on first use too.
+    std::string expected[2];
+    {
+        auto plugin = makeProductPlugin();
+        PresetManager& presets = PersistenceGlobals::instance()->mainPresets();
+        for (int k = 0; k < 2; ++k) {
+            PresetEntry* entry = presets.byProgram(0, 2 + k);
+            ASSERT_NE(entry, nullptr) << 2 + k;
+            expected[k] = entry->record().name;
+        }
+    }
+    ASSERT_NE(expected[0], expected[1]);
+
+    std::unique_ptr<DummyJackServer> jack;
+    std::unique_ptr<Child> jalv;
+    unsigned long editor = 0;
+    std::string failure;
+    for (int attempt = 0; attempt < 3 && !editor; ++attempt) {
+        jalv.reset();
+        jack.reset();
+        jack = std::make_unique<DummyJackServer>("pc" + std::to_string(attempt), folder_ / "jackd.log");
+        if (!jack->started()) continue;
+        const std::string log = folder_ / ("jalv-pc-" + std::to_string(attempt) + ".log");
+        jalv = startJalv(*jack, {}, log);
+        editor = waitForEditor(60);
+        if (!editor) failure += readText(log);
+    }
+    ASSERT_NE(editor, 0u) << failure;
+    const unsigned long top = screen_->topLevelOf(editor);
+    ASSERT_NE(top, 0u);
+    ASSERT_NE(top, editor) << "the editor is embedded in jalv's window";
+    Child programs({LORIMANE_PROGRAM_CHANGE, "Lorimane 2:events", "2", "3"}, jack->environment(), "",
+                   folder_ / "programs.log");
+    ASSERT_EQ(programs.wait(60), 0) << readText(folder_ / "programs.log");
+
+    // The picture settles once both presets have loaded; then jalv saves the state.
+    xdotool({"mousemove", "1270", "790"});
+    gui::Bitmap picture;
+    ASSERT_TRUE(settled(editor, picture));
+    keepShot(top, "jalv-programs.png");
+    const std::string saved = folder_ / "state";
+    ASSERT_TRUE(saveState(top, saved)) << "jalv did not save its state";
+    const std::string state = readText(saved + "/state.ttl");
+    std::smatch name;
+    static const std::regex key("presetName> \"([^\"]*)\"");
+    ASSERT_TRUE(std::regex_search(state, name, key)) << state.substr(0, 2000);
+    EXPECT_EQ(name[1], expected[1]) << "the first program chose " << expected[0];
+    jalv->stop(5);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const std::string log = readText(folder_ / ("jalv-pc-" + std::to_string(attempt) + ".log"));
+        EXPECT_EQ(log.find("realloc"), std::string::npos) << "jalv's worker failed";
+    }
 }
