@@ -24,6 +24,19 @@ Control::~Control() {
     parent = nullptr;
 }
 
+void Control::released() {
+    Component::released();
+    if (!isUiDestroying()) {
+        RootControl* r = root();
+        if (r && static_cast<Control*>(r) != this) {
+            // The gesture's end (and the capture's) still reach the control, which is whole here.
+            if (captureState_ != NoCapture) r->setCapture(nullptr);
+            r->forgetWheelControl(this);
+        }
+    }
+    parent = nullptr;
+}
+
 RootControl* Control::root() const {
     UserInterface* ui = userInterface();
     return ui ? ui->getRootControl() : nullptr;
@@ -386,25 +399,35 @@ void Control::setFocus(Control* control) {
 
 // Input dispatch.
 
+// Every handler a dispatch step calls may delete controls (this one, a child, an ancestor). A
+// deleted control stays whole until the dispatch returns (see Component) but has left the tree, so
+// after each call a step checks that the controls it goes on with are still there.
+
 void Control::dispatchMouseMove(Point point, int flags) {
     if (captureState_ == WheelCapture) {
         const Point r = toRoot(point);
         if (std::abs(r.x - pressPosition_.x) > 4 || std::abs(r.y - pressPosition_.y) > 4)
             releaseCaptureThroughRoot();
+        if (isReleased()) return;
     }
     if (captureState_ == NoCapture) {
         if (Control* child = childAt(point)) {
             setHover(child);
+            if (isReleased() || child->isReleased() || child->currentParent_ != this) return;
             child->dispatchMouseMove(point - child->cachedBounds_.topLeft(), flags);
             return;
         }
     }
     setHover(this);
+    if (isReleased()) return;
     mouseMove(point, flags);
 }
 
 void Control::dispatchMouseDown(int button, Point point, int flags) {
-    if (captureState_ == WheelCapture) releaseCaptureThroughRoot();
+    if (captureState_ == WheelCapture) {
+        releaseCaptureThroughRoot();
+        if (isReleased()) return;
+    }
     if (Control* child = childAt(point)) {
         child->dispatchMouseDown(button, point - child->cachedBounds_.topLeft(), flags);
         return;
@@ -413,8 +436,10 @@ void Control::dispatchMouseDown(int button, Point point, int flags) {
         setFocus(this);
         if (captureState_ == NoCapture && !isUiDestroying())
             if (RootControl* r = root()) r->setCapture(this);
+        if (isReleased()) return;
     }
     if (UserInterface* ui = userInterface(); ui && ui->hintsEnabled()) ui->clearHint();
+    if (isReleased()) return;
     mouseDown(button, point, flags);
 }
 
@@ -425,7 +450,10 @@ void Control::dispatchMouseUp(int button, Point point, int flags) {
             return;
         }
     }
-    if (button == 0 && captureState_ != NoCapture) releaseCaptureThroughRoot();
+    if (button == 0 && captureState_ != NoCapture) {
+        releaseCaptureThroughRoot();
+        if (isReleased()) return;
+    }
     mouseUp(button, point, flags);
 }
 
@@ -436,9 +464,13 @@ bool Control::dispatchWheel(int phase, Point point, int flags, float speedX, flo
             if (child->dispatchWheel(phase, point - child->cachedBounds_.topLeft(), flags, speedX, speedY,
                                      pixelsX, pixelsY))
                 return true;
+            // A child that let the event pass may have taken its parent with it.
+            if (isReleased()) return true;
         }
     }
     const bool handled = wheel(phase, point, flags, speedX, speedY, pixelsX, pixelsY);
+    // A control that deleted itself handled the event; nothing more is done with it.
+    if (isReleased()) return true;
     if (handled && phase == WheelChange && !isUiDestroying()) {
         if (RootControl* r = root()) r->wheelHandledBy(this);
     }
@@ -446,6 +478,7 @@ bool Control::dispatchWheel(int phase, Point point, int flags, float speedX, flo
         if (captureState_ == NoCapture && hoverTarget_ && !isUiDestroying()) {
             if (RootControl* r = root()) {
                 r->setCapture(this);
+                if (isReleased()) return true;
                 captureState_ = WheelCapture;
                 pressPosition_ = toRoot(point);
             }
@@ -460,6 +493,7 @@ void Control::setHover(Control* target) {
     Control* old = hoverTarget_;
     hoverTarget_ = target;
     if (old && old != this) old->setHover(nullptr);
+    if (isReleased()) return;
     UserInterface* ui = userInterface();
     if (!target) {
         if (ui && !hint.get().empty()) ui->clearHint();

@@ -160,6 +160,8 @@ public:
 
 protected:
     void update() override;
+    // Deleted: leaves the parent and gives up the capture and the wheel gesture while still whole.
+    void released() override;
     bool isUiDestroying() const;
     void releaseCaptureThroughRoot();
 

@@ -24,8 +24,9 @@ DragStage::~DragStage() {
 
 void DragStage::linkRemoved(Component* component) {
     Overlay::linkRemoved(component);
-    std::replace(targets_.begin(), targets_.end(), static_cast<Control*>(component),
-                 static_cast<Control*>(nullptr));
+    // The component is half destroyed: compared as what it still is, never cast to a control.
+    std::replace_if(
+        targets_.begin(), targets_.end(), [component](const Control* c) { return c == component; }, nullptr);
     if (component == source_) source_ = nullptr;
 }
 

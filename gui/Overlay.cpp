@@ -58,8 +58,10 @@ void Overlay::addHighlight(Control* control) {
 
 void Overlay::linkRemoved(Component* component) {
     AnimatedControl::linkRemoved(component);
-    std::replace(highlights_.begin(), highlights_.end(), static_cast<Control*>(component),
-                 static_cast<Control*>(nullptr));
+    // The component is half destroyed: compared as what it still is, never cast to a control.
+    std::replace_if(
+        highlights_.begin(), highlights_.end(), [component](const Control* c) { return c == component; },
+        nullptr);
 }
 
 int Overlay::highlightState(int) const {

@@ -7,7 +7,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "core/FloatEpsilon.h"
@@ -18,7 +20,7 @@ namespace gui {
 namespace {
 
 constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-constexpr size_t kInflatePiece = 1024;
+constexpr size_t kReadPiece = 64 * 1024;
 
 std::atomic<float> gDisplayGamma{1.0f};
 
@@ -166,57 +168,64 @@ void PNGFiler::load(std::istream& stream, Bitmap& bitmap) {
         }
     }
     if (!chunk.is("IDAT")) invalid();
-    std::array<uint8_t, 256> table;
-    gammaTable(exponent * displayGamma(), table);
 
-    bitmap.setSize(static_cast<int>(width), static_cast<int>(height));
+    // The compressed data: the IDAT chunks, which follow one another. It grows only as far as the
+    // stream backs it, whatever the chunk lengths claim.
+    std::vector<uint8_t> compressed;
+    for (;;) {
+        for (uint32_t left = chunk.length; left > 0;) {
+            const size_t n = std::min<size_t>(left, kReadPiece);
+            const size_t at = compressed.size();
+            compressed.resize(at + n);
+            readExactly(stream, compressed.data() + at, n);
+            left -= static_cast<uint32_t>(n);
+        }
+        skip(stream, 4);
+        // A file that ends after its data (without IEND) is read as far as it goes.
+        if (stream.peek() == std::char_traits<char>::eof()) break;
+        chunk = readChunkHeader(stream);
+        if (!chunk.is("IDAT")) break;
+    }
+    if (compressed.size() > std::numeric_limits<uInt>::max()) throw EBitmap("Unsupported PNG format");
+
+    // Refuse a size the data cannot fill before allocating anything for it.
     const int bpp = colourType == 6 ? 4 : 3;
     const size_t rowBytes = static_cast<size_t>(width) * bpp;
+    if (uint64_t{height} * (rowBytes + 1) > uint64_t{compressed.size()} * kMaximumInflateRatio) invalid();
+
+    std::array<uint8_t, 256> table;
+    gammaTable(exponent * displayGamma(), table);
+    bitmap.setSize(static_cast<int>(width), static_cast<int>(height));
     std::vector<uint8_t> current(rowBytes + 1), previous(rowBytes, 0), rgba(static_cast<size_t>(width) * 4);
     Inflater inflater;
-    std::array<uint8_t, kInflatePiece> input;
+    inflater.z.next_in = compressed.data();
+    inflater.z.avail_in = static_cast<uInt>(compressed.size());
     uint32_t y = 0;
     size_t filled = 0;
-    bool ended = false;
     while (y < height) {
-        if (chunk.length == 0) {
-            skip(stream, 4);
-            chunk = readChunkHeader(stream);
-            if (!chunk.is("IDAT")) invalid();
+        inflater.z.next_out = current.data() + filled;
+        inflater.z.avail_out = static_cast<uInt>(current.size() - filled);
+        const int result = inflate(&inflater.z, Z_NO_FLUSH);
+        if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR) invalid();
+        filled = current.size() - inflater.z.avail_out;
+        if (filled < current.size()) {
+            // The data ended (or ran out) before the last row.
+            if (result != Z_OK || inflater.z.avail_in == 0) invalid();
             continue;
         }
-        const size_t n = std::min<size_t>(chunk.length, input.size());
-        readExactly(stream, input.data(), n);
-        chunk.length -= static_cast<uint32_t>(n);
-        inflater.z.next_in = input.data();
-        inflater.z.avail_in = static_cast<uInt>(n);
-        while (inflater.z.avail_in > 0 && y < height) {
-            if (ended) invalid();
-            inflater.z.next_out = current.data() + filled;
-            inflater.z.avail_out = static_cast<uInt>(current.size() - filled);
-            const int result = inflate(&inflater.z, Z_NO_FLUSH);
-            if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR) invalid();
-            filled = current.size() - inflater.z.avail_out;
-            if (result == Z_STREAM_END) ended = true;
-            if (filled == current.size()) {
-                unfilter(current[0], current.data() + 1, previous.data(), rowBytes, bpp);
-                const uint8_t* in = current.data() + 1;
-                for (uint32_t x = 0; x < width; ++x, in += bpp) {
-                    uint8_t* out = rgba.data() + 4 * x;
-                    out[0] = table[in[0]];
-                    out[1] = table[in[1]];
-                    out[2] = table[in[2]];
-                    out[3] = bpp == 4 ? in[3] : 255;
-                }
-                bitmap.setRow(static_cast<int>(y), rgba.data());
-                std::memcpy(previous.data(), current.data() + 1, rowBytes);
-                filled = 0;
-                ++y;
-            } else if (result == Z_BUF_ERROR || ended) {
-                if (ended) invalid();  // the data ended before the last row
-                break;
-            }
+        unfilter(current[0], current.data() + 1, previous.data(), rowBytes, bpp);
+        const uint8_t* in = current.data() + 1;
+        for (uint32_t x = 0; x < width; ++x, in += bpp) {
+            uint8_t* out = rgba.data() + 4 * x;
+            out[0] = table[in[0]];
+            out[1] = table[in[1]];
+            out[2] = table[in[2]];
+            out[3] = bpp == 4 ? in[3] : 255;
         }
+        bitmap.setRow(static_cast<int>(y), rgba.data());
+        std::memcpy(previous.data(), current.data() + 1, rowBytes);
+        filled = 0;
+        ++y;
     }
     bitmap.requestUpdate();
 }

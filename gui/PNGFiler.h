@@ -17,6 +17,9 @@ public:
 
     // Larger images are refused as unsupported rather than attempted.
     static constexpr uint64_t kMaximumPixels = uint64_t{1} << 26;
+    // Deflate expands its input at most about 1032 times: an image whose filtered rows need more
+    // than this many times its compressed data is refused as invalid before anything is allocated.
+    static constexpr uint64_t kMaximumInflateRatio = 1032;
 };
 
 // Recognises the PNG signature.

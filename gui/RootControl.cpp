@@ -73,6 +73,7 @@ Point RootControl::toTarget(Point windowPoint) const {
 }
 
 bool RootControl::handleMouseDown(int button, Point point, int flags) {
+    const UserInterface::DispatchScope scope(userInterface());
     if (UserInterface* ui = userInterface()) {
         if (UserInterface::MouseHook* hook = ui->mouseHook();
             hook && !hook->mousePressed(button, point, flags))
@@ -87,10 +88,12 @@ bool RootControl::handleMouseDown(int button, Point point, int flags) {
 }
 
 void RootControl::handleMouseMove(Point point, int flags) {
+    const UserInterface::DispatchScope scope(userInterface());
     eventTarget_->dispatchMouseMove(toTarget(point), flags);
 }
 
 void RootControl::handleMouseUp(int button, Point point, int flags) {
+    const UserInterface::DispatchScope scope(userInterface());
     // Only the left button's release ends the held press that cancelMode looks after.
     if (button == 0) buttonHeld_ = false;
     const std::shared_ptr<AliveToken> alive = alive_;
@@ -100,13 +103,15 @@ void RootControl::handleMouseUp(int button, Point point, int flags) {
 
 void RootControl::cancelMode() {
     if (!buttonHeld_) return;
+    const UserInterface::DispatchScope scope(userInterface());
     buttonHeld_ = false;
     Control* target = eventTarget_;
     const Point outside{-1, -1};
     Control* child = target->captureState_ != NoCapture ? nullptr : target->childAt(outside);
     if (!child) {
         setCapture(nullptr);
-        target->mouseUp(0, outside, 0);
+        // Ending the wheel gesture with the capture may have deleted the target.
+        if (!target->isReleased()) target->mouseUp(0, outside, 0);
     } else {
         child->dispatchMouseUp(0, outside - child->bounds.get().topLeft(), 0);
     }
@@ -115,6 +120,7 @@ void RootControl::cancelMode() {
 void RootControl::handleWheel(Point point, int flags, float speedX, float speedY, float pixelsX,
                               float pixelsY) {
     if (std::fabs(pixelsX) <= kWheelEpsilon && std::fabs(pixelsY) <= kWheelEpsilon) return;
+    const UserInterface::DispatchScope scope(userInterface());
     UserInterface* ui = userInterface();
     if (!wheelTimer_) {
         if (!ui) return;

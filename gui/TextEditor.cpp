@@ -64,10 +64,13 @@ void TextEditor::commit() {
 
 bool TextEditor::keyPressed(int key, int flags) {
     if (!editing_) return false;
+    // The handlers of a commit may delete the editor, or the control it edits for.
+    const UserInterface::DispatchScope scope(userInterface());
     switch (key) {
         case KeyEnter:
             if (text_->wrapMode == 2) return false;
             commit();
+            if (isReleased()) return true;
             if (modal && committed) userInterface()->postDeferred(this, EndEditCode, 0);
             return true;
         case KeyEscape:
@@ -99,7 +102,8 @@ void TextEditor::linkRemoved(Component* component) {
 
 void TextEditor::catcherClicked(void*) {
     commit();
-    endEditing();
+    // A committed handler that deleted the editor ended the edit with it.
+    if (!isReleased()) endEditing();
 }
 
 }  // namespace gui

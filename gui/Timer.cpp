@@ -10,6 +10,19 @@ Timer::~Timer() {
     if (UserInterface* ui = userInterface()) ui->removeFrameTimer(this);
 }
 
+void Timer::fire() {
+    // A handler may delete the timer, or whatever else: all of it waits until the tick is over.
+    const UserInterface::DispatchScope scope(userInterface());
+    if (isReleased()) return;
+    firedEvent.fire(this);
+}
+
+void Timer::released() {
+    Component::released();
+    if (UserInterface* ui = userInterface()) ui->removeFrameTimer(this);
+    stopPlatformTimer();
+}
+
 void Timer::propertyChanged(AbstractProperty* property) {
     if (property == &running || property == &interval || property == &frameSynchronized) apply();
 }

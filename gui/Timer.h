@@ -25,9 +25,11 @@ public:
     void deferredCall(int code, int value) override;
 
     // A tick from the platform timer or the frame clock. UI thread (or the render thread).
-    void fire() { firedEvent.fire(this); }
+    void fire();
 
 protected:
+    // Deleted: stops ticking at once (the platform timer and the frame clock).
+    void released() override;
     virtual void stopPlatformTimer() = 0;
     virtual void startPlatformTimer() = 0;
 

@@ -9,24 +9,31 @@
 
 namespace gui {
 
-UserInterface::UserInterface() : queue_(new EventQueue), uiThread_(std::this_thread::get_id()) {
+UserInterface::UserInterface()
+    : queue_(new EventQueue),
+      uiThread_(std::this_thread::get_id()),
+      dispatch_(std::make_shared<DispatchState>()) {
     queue_->owner = this;
+    dispatch_->owner = this;
 }
 
 UserInterface::~UserInterface() {
     destroyComponents();
     background_.reset();
+    dispatch_->owner = nullptr;
     queue_->owner = nullptr;
     if (--queue_->referenceCount == 0) delete queue_;
 }
 
 void UserInterface::destroyComponents() {
     destroying_ = true;
-    // Destructors set their own entries to none; entries added meanwhile are visited too.
+    // Destructors set their own entries to none; entries added meanwhile are visited too. A
+    // component waiting for a dispatch to return goes now as well.
     for (size_t i = 0; i < components_.size(); ++i) {
         if (Component* c = components_[i]) delete c;
     }
     components_.clear();
+    dispatch_->released.clear();
     hintTimer_ = nullptr;
     frameTimers_.clear();
 }
@@ -47,6 +54,54 @@ void UserInterface::unregisterComponent(Component* component) {
         *it = nullptr;
     else
         components_.erase(it);
+}
+
+UserInterface::DispatchScope::DispatchScope(UserInterface* ui) {
+    if (!ui) return;
+    state_ = ui->dispatch_;
+    const std::thread::id self = std::this_thread::get_id();
+    if (state_->depth == 0) state_->thread = self;
+    // A dispatch on another thread (not serialised with this one) neither waits nor is waited for.
+    if (state_->thread != self) return;
+    ++state_->depth;
+    counted_ = true;
+}
+
+UserInterface::DispatchScope::~DispatchScope() {
+    if (!counted_) return;
+    if (--state_->depth == 0) destroyReleased(state_);
+}
+
+void UserInterface::destroyReleased(const std::shared_ptr<DispatchState>& state) {
+    // Destructors may delete further components (at once now) or release waiting ones themselves.
+    while (state->owner && state->depth == 0 && !state->released.empty()) {
+        Component* c = state->released.front();
+        state->released.erase(state->released.begin());
+        Component::destroy(c);
+    }
+}
+
+bool UserInterface::defersDestruction() const {
+    return !destroying_ && dispatch_->depth > 0 && dispatch_->thread == std::this_thread::get_id();
+}
+
+size_t UserInterface::releasedCount() const {
+    return dispatch_->released.size();
+}
+
+void UserInterface::keepReleased(Component* component) {
+    dispatch_->released.push_back(component);
+    // It takes no deferred calls any more, as if it were gone.
+    std::lock_guard<std::mutex> lock(deferredMutex_);
+    std::erase_if(deferred_, [component](const DeferredCall& d) { return d.component == component; });
+}
+
+bool UserInterface::takeReleased(Component* component) {
+    auto& list = dispatch_->released;
+    auto it = std::find(list.begin(), list.end(), component);
+    if (it == list.end()) return false;
+    list.erase(it);
+    return true;
 }
 
 std::string UserInterface::modifierName(int flag) const {
@@ -92,6 +147,7 @@ size_t UserInterface::pendingDeferredCalls() const {
 }
 
 void UserInterface::processEvents() {
+    DispatchScope scope(this);
     EventQueue* q = queue_;
     ++q->referenceCount;
     drain(q, q->parameter);

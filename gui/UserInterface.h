@@ -11,14 +11,15 @@
 #include <vector>
 
 #include "core/Property.h"
-#include "platform/LockFreeFifo.h"
 #include "gui/Point.h"
 #include "platform/IntervalTimer.h"
+#include "platform/LockFreeFifo.h"
 
 namespace gui {
 
 class Bitmap;
 class Component;
+struct DispatchState;
 class OpenSaveDialog;
 class PopupMenu;
 class RootControl;
@@ -120,6 +121,26 @@ public:
     void setMouseHook(MouseHook* hook) { mouseHook_ = hook; }
     MouseHook* mouseHook() const { return mouseHook_; }
 
+    // [ui] (or the render thread under the root's lock) Brackets the delivery of one event: a mouse
+    // or wheel event, a key, a timer tick, the event queue, a chosen menu item. Components deleted
+    // meanwhile on the same thread are destroyed when the outermost scope ends (see Component).
+    // The scope may outlive the user interface (a handler that closes the editor).
+    class DispatchScope {
+    public:
+        explicit DispatchScope(UserInterface* ui);
+        ~DispatchScope();
+        DispatchScope(const DispatchScope&) = delete;
+        DispatchScope& operator=(const DispatchScope&) = delete;
+
+    private:
+        std::shared_ptr<DispatchState> state_;
+        bool counted_ = false;
+    };
+    // Whether a dispatch runs on the calling thread, so that a deleted component waits for it.
+    bool defersDestruction() const;
+    // Deleted components waiting for the dispatch to return.
+    size_t releasedCount() const;
+
     bool isDestroying() const { return destroying_; }
     bool isUiThread() const { return std::this_thread::get_id() == uiThread_; }
     const std::vector<Component*>& components() const { return components_; }
@@ -133,6 +154,9 @@ public:
     // Component bookkeeping, called by Component.
     void registerComponent(Component* component);
     void unregisterComponent(Component* component);
+    void keepReleased(Component* component);
+    // Answers whether the component was waiting; it no longer is.
+    bool takeReleased(Component* component);
 
 protected:
     // Sets the destroying flag and deletes every component still alive, in creation order. The
@@ -161,6 +185,7 @@ private:
     };
 
     static void runDeferredCalls(EventQueue* queue);
+    static void destroyReleased(const std::shared_ptr<DispatchState>& state);
     static void drain(EventQueue* queue, LockFreeFifo<Event>& fifo);
     void hintTimerFired(void*);
 
@@ -176,6 +201,15 @@ private:
     mutable std::mutex deferredMutex_;
     std::deque<DeferredCall> deferred_;
     std::thread::id uiThread_;
+    std::shared_ptr<DispatchState> dispatch_;
+};
+
+// Shared by the user interface and the running dispatch scopes.
+struct DispatchState {
+    UserInterface* owner = nullptr;
+    int depth = 0;
+    std::thread::id thread;
+    std::vector<Component*> released;
 };
 
 }  // namespace gui

@@ -37,7 +37,11 @@ void WindowInterface::handleMessage(F&& handler) {
     const std::shared_ptr<RootControl::AliveToken> token = root->aliveToken();
     const bool lock = accelerated;
     if (lock) root->enterMessage();
-    handler(*root);
+    {
+        // Components deleted by the message go when it has been handled, still under the lock.
+        const DispatchScope scope(this);
+        handler(*root);
+    }
     if (lock && token->alive) root->leaveMessage();
 }
 

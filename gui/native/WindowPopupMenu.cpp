@@ -51,6 +51,9 @@ void WindowPopupMenu::cancel() {
 void WindowPopupMenu::show(const Rect& rect) {
     // A menu is modal: it is not shown a second time from inside its own loop.
     if (!ui_.isUiThread() || shown_) return;
+    // The owner's handlers may delete the control that shows the menu (and with it the menu): its
+    // destruction waits until the menu is done.
+    const UserInterface::DispatchScope scope(&ui_);
     openingEvent.fire(this);
     // Let the window show its current state before the modal loop starts.
     if (WindowControl* root = ui_.windowControl(); root && !root->pendingWindowRect().isEmpty())

@@ -14,7 +14,8 @@ namespace {
 constexpr int kTop = 4;
 }
 
-SourceContainer::SourceContainer(gui::UserInterface* ui, SourceController& controller, int sourceCount, int height)
+SourceContainer::SourceContainer(gui::UserInterface* ui, SourceController& controller, int sourceCount,
+                                 int height)
     : gui::Control(ui), controller_(controller), rows_(std::size_t(std::max(1, sourceCount))) {
     for (std::size_t k = 0; k < rows_.size(); ++k) {
         gui::Button* add = controller_.factory().createSourceButton(SourceController::AddSlotButton);
@@ -58,7 +59,9 @@ void SourceContainer::setRows(int k, const std::vector<SlotInterface*>& rows) {
 void SourceContainer::childChanged(gui::Control* source, int kind) {
     gui::Control::childChanged(source, kind);
     if (kind == ChildRemoved && !layingOut_) {
-        for (auto& column : rows_) std::erase(column, static_cast<SlotInterface*>(source));
+        // A row being destroyed is no longer a row: compared as the control it still is.
+        for (auto& column : rows_)
+            std::erase_if(column, [source](const SlotInterface* row) { return row == source; });
         layout();
     }
 }
@@ -112,7 +115,8 @@ void SourceContainer::clicked() {
 
 void SourceContainer::paint(gui::Canvas& canvas) {
     // The container is hit everywhere so that a click on its empty part clears the highlight.
-    canvas.fillRect(localRect(), highlight_ == AbstractSlotController::Highlighted ? gui::Rgba{72, 192, 204, 24}
-                                                                                    : gui::Rgba{0, 0, 0, 1});
+    canvas.fillRect(localRect(), highlight_ == AbstractSlotController::Highlighted
+                                     ? gui::Rgba{72, 192, 204, 24}
+                                     : gui::Rgba{0, 0, 0, 1});
     gui::Control::paint(canvas);
 }

@@ -197,6 +197,53 @@ TEST(PNGFilerTest, HugeHeaderIsRefusedBeforeAllocating) {
     EXPECT_EQ(failure(b.build()), "Unsupported PNG format");
 }
 
+// Records the sizes the decoder asks for.
+struct SizeRecorder : Bitmap {
+    std::vector<std::pair<int, int>> sizes;
+    void setSize(int width, int height) override {
+        sizes.emplace_back(width, height);
+        Bitmap::setSize(width, height);
+    }
+};
+
+TEST(PNGFilerTest, ASizeTheCompressedDataCannotFillIsRefusedBeforeAllocating) {
+    // About 180 bytes that declare 2,293,772 x 12 pixels (110 MB): one row of data at most.
+    PngBuilder claim = twoByTwo();
+    claim.width = 2293772;
+    claim.height = 12;
+    claim.rows.assign(64, 0);
+    const std::string file = claim.build();
+    EXPECT_LT(file.size(), 200u);
+    SizeRecorder bitmap;
+    try {
+        loadPng(file, bitmap);
+        FAIL() << "loaded";
+    } catch (const EBitmap& e) {
+        EXPECT_STREQ(e.what(), "Invalid PNG image");
+    }
+    EXPECT_TRUE(bitmap.sizes.empty());
+
+    // A chunk length far beyond the data is read only as far as the data goes.
+    std::string longChunk = twoByTwo().build();
+    const size_t idat = longChunk.find("IDAT") - 4;
+    longChunk[idat] = 0x7F;
+    EXPECT_EQ(failure(longChunk), "Invalid PNG image");
+}
+
+TEST(PNGFilerTest, TheMostCompressibleImageStillLoads) {
+    // Blank rows compress about as far as deflate goes; the file is still what it claims.
+    PngBuilder blank;
+    blank.width = 1500;
+    blank.height = 1000;
+    blank.rows.assign(size_t{blank.height} * (blank.width * 4 + 1), 0);
+    const std::string file = blank.build();
+    EXPECT_GT(blank.rows.size() / file.size(), 900u);
+    SizeRecorder bitmap;
+    loadPng(file, bitmap);
+    EXPECT_EQ(bitmap.sizes, (std::vector<std::pair<int, int>>{{1500, 1000}}));
+    EXPECT_EQ(bitmap.getPixel({1499, 999}).alpha, 0);
+}
+
 TEST(PNGFilerTest, BitmapLoadGoesThroughTheFactoriesAndKeepsTheBitmapOnFailure) {
     Bitmap bitmap;
     bitmap.setSize(3, 3);
