@@ -1,6 +1,7 @@
 #include "interface/modulation/ModulationMatrixPluginInterface.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "framework/AbstractParameterSetList.h"
 #include "gui/RootControl.h"
@@ -15,8 +16,8 @@
 #include "modulation/ModulationSlotParameterSetList.h"
 #include "modulation/ModulationTargetParameter.h"
 
-ModulationMatrixPluginInterface::ModulationMatrixPluginInterface(GenericPlugin& plugin, gui::UserInterface& ui,
-                                                                 EditorHost& host)
+ModulationMatrixPluginInterface::ModulationMatrixPluginInterface(GenericPlugin& plugin,
+                                                                 gui::UserInterface& ui, EditorHost& host)
     : BrixholdePluginInterface(plugin, ui, host),
       owner_(dynamic_cast<ModulationMatrixOwner*>(&plugin)),
       targetControls_(std::size_t(std::max(0, plugin.getParameterCount()))),
@@ -58,7 +59,8 @@ void ModulationMatrixPluginInterface::bindControl(int index, gui::ValueControl* 
     // ordinary bindings: the first interactive control is the one a source is dropped on.
     const bool candidate = control && target >= 0 && control->interactive.get() && control->visible.get();
     const bool free = index >= 0 && index < int(targetControls_.size()) &&
-                      (!targetControls_[std::size_t(index)].control || targetControls_[std::size_t(index)].control == control);
+                      (!targetControls_[std::size_t(index)].control ||
+                       targetControls_[std::size_t(index)].control == control);
     if (candidate && free)
         bindControl(index, control, target);
     else
@@ -124,8 +126,9 @@ int ModulationMatrixPluginInterface::targetOf(const gui::Control* control) const
 }
 
 gui::ValueControl* ModulationMatrixPluginInterface::targetControl(int parameter) const {
-    return parameter >= 0 && parameter < int(targetControls_.size()) ? targetControls_[std::size_t(parameter)].control
-                                                                      : nullptr;
+    return parameter >= 0 && parameter < int(targetControls_.size())
+               ? targetControls_[std::size_t(parameter)].control
+               : nullptr;
 }
 
 void ModulationMatrixPluginInterface::addTargetListener(TargetListener* listener) {
@@ -142,7 +145,8 @@ void ModulationMatrixPluginInterface::removeTargetListener(TargetListener* liste
     std::erase(listeners_, listener);
 }
 
-void ModulationMatrixPluginInterface::tellListeners(int parameter, gui::ValueControl* control, int target, int code) {
+void ModulationMatrixPluginInterface::tellListeners(int parameter, gui::ValueControl* control, int target,
+                                                    int code) {
     // A listener may go while it is told (an indicator's panel closing): walk a copy.
     const std::vector<TargetListener*> listeners = listeners_;
     for (TargetListener* l : listeners)
@@ -202,11 +206,23 @@ void ModulationMatrixPluginInterface::placeModulationSection(const gui::Rect& ar
 }
 
 void ModulationMatrixPluginInterface::refreshParameter(int index) {
+    // A control that shows a value may ask for every control again (the XLFO's snap switch changes
+    // the ranges of its step sliders). That inner refresh only shows values: bringing the section
+    // up to date could rebuild it, deleting the control still being refreshed and the bound
+    // controls the outer refresh is walking, so the section follows once the outer one is done.
+    ++showing_;
     BrixholdePluginInterface::refreshParameter(index);
+    --showing_;
     // The section's own refreshes of the bound controls come back here; they need no second pass.
     if (!section_ || refreshing_) return;
+    if (showing_ > 0) {
+        sectionPending_ = !sectionPending_ || *sectionPending_ == index ? index : -1;
+        return;
+    }
     refreshing_ = true;
     section_->parameterChanged(index);
+    const std::optional<int> pending = std::exchange(sectionPending_, std::nullopt);
+    if (pending && index != -1 && *pending != index) section_->parameterChanged(*pending);
     refreshing_ = false;
 }
 

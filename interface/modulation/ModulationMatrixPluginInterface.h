@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "gui/DragManager.h"
@@ -27,9 +28,11 @@ class ModulationMatrixPluginInterface : public BrixholdePluginInterface, public 
 public:
     static constexpr int kTargetCount = 107;
     static constexpr int kFirstSlotLevelTarget = 83;
-    static constexpr const char* kNoFreeSlots = "No free slots are available. Clear one or more slots and try again.";
+    static constexpr const char* kNoFreeSlots =
+        "No free slots are available. Clear one or more slots and try again.";
     static constexpr const char* kHoverOnly =
-        "You can only hover over this item, not drag a source to it. Instead, drag the source to a target knob to "
+        "You can only hover over this item, not drag a source to it. Instead, drag the source to a target "
+        "knob to "
         "create a modulation connection.";
 
     // Told when a control becomes or stops being a parameter's target control.
@@ -40,7 +43,8 @@ public:
         // lost the parameter to another. Removed: the control was unbound.
         enum Code { Added = 0, Moved = 1, Replaced = 2, Removed = 3 };
         virtual ~TargetListener() = default;
-        virtual void targetControlChanged(int parameter, gui::ValueControl* control, int target, int code) = 0;
+        virtual void targetControlChanged(int parameter, gui::ValueControl* control, int target,
+                                          int code) = 0;
     };
 
     ModulationMatrixPluginInterface(GenericPlugin& plugin, gui::UserInterface& ui, EditorHost& host);
@@ -101,4 +105,6 @@ private:
     SourceController* section_ = nullptr;
     bool sectionTried_ = false;
     bool refreshing_ = false;
+    int showing_ = 0;                    // refreshes showing values, outer and inner
+    std::optional<int> sectionPending_;  // what inner refreshes left for the section (-1: all)
 };

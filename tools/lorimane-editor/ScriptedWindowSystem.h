@@ -4,6 +4,7 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "gui/Bitmap.h"
 #include "gui/Text.h"
@@ -17,8 +18,21 @@
 // else to the system underneath. UI thread.
 class ScriptedWindowSystem : public gui::native::WindowSystem {
 public:
+    // Answers what a script left unanswered (a fuzzer answering as it goes). Each answer must be
+    // one a script could give, so that the answers written before the gesture replay it.
+    class Answerer {
+    public:
+        virtual ~Answerer() = default;
+        // One of paths (the menu's enabled items, as `menu` names them), or empty to cancel.
+        virtual std::string answerMenu(const std::vector<std::string>& paths) = 0;
+        virtual bool answerBox(const std::string& caption, const std::string& text) = 0;
+        // A path, or nothing to cancel.
+        virtual std::optional<std::string> answerFile(bool folder) = 0;
+    };
+
     // fields may be inner itself.
-    ScriptedWindowSystem(gui::native::WindowSystem& inner, gui::native::HeadlessWindowSystem& fields, std::ostream& out)
+    ScriptedWindowSystem(gui::native::WindowSystem& inner, gui::native::HeadlessWindowSystem& fields,
+                         std::ostream& out)
         : inner_(inner), fields_(fields), out_(out) {}
 
     // Answers for the next menu (an item path "A>B", empty: cancel), box (true: OK), file or
@@ -27,6 +41,14 @@ public:
     void answerBox(bool ok) { boxes_.push_back(ok); }
     void answerFile(std::optional<std::string> path) { files_.push_back(std::move(path)); }
     void answerFolder(std::optional<std::string> path) { folders_.push_back(std::move(path)); }
+
+    // Asked for the answers of menus, boxes and choosers the script left unanswered; null: they
+    // stay unanswered (cancelled).
+    void setAnswerer(Answerer* answerer) { answerer_ = answerer; }
+    // The paths `menu` can name in the menu: every enabled item that is no submenu, each as the
+    // path that finds it. Items a script line cannot name (a ">" in their text, spaces at either
+    // end, or the word cancel) are left out.
+    static std::vector<std::string> answerablePaths(const std::vector<gui::native::MenuEntry>& entries);
 
     // From now on the user answers and types on the system underneath (an interactive session).
     void letUserAnswer() { userAnswers_ = true; }
@@ -43,7 +65,8 @@ public:
     int trackPopupMenu(gui::native::Window& window, const std::vector<gui::native::MenuEntry>& entries,
                        gui::Point at) override;
     gui::native::MessageBoxResult messageBox(gui::native::Window& window, const std::string& text,
-                                             const std::string& caption, gui::native::MessageBoxStyle style) override;
+                                             const std::string& caption,
+                                             gui::native::MessageBoxStyle style) override;
     bool chooseFile(gui::native::Window& window, const gui::native::FileChooserRequest& request,
                     std::string& path) override;
     bool chooseFolder(gui::native::Window& window, const gui::native::FolderChooserRequest& request,
@@ -82,4 +105,5 @@ private:
     std::string failure_;
     int failureLine_ = 0;
     bool userAnswers_ = false;
+    Answerer* answerer_ = nullptr;
 };
