@@ -37,7 +37,19 @@ std::string quoted(const std::string& text) {
     return out + "\"";
 }
 
-// Turtle's xsd:base64Binary, as hosts store chunks of state.
+// The LV2 unit of a unit label, where one exists.
+const char* unitFor(const std::string& label) {
+    if (label == "ms") return "units:ms";
+    if (label == "Hz") return "units:hz";
+    if (label == "dB") return "units:db";
+    if (label == "%") return "units:pc";
+    if (label == "sec" || label == "s") return "units:s";
+    if (label == "semitones") return "units:semitone12TET";
+    return nullptr;
+}
+
+}  // namespace
+
 std::string base64(const std::string& bytes) {
     static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string out;
@@ -53,19 +65,6 @@ std::string base64(const std::string& bytes) {
     }
     return out;
 }
-
-// The LV2 unit of a unit label, where one exists.
-const char* unitFor(const std::string& label) {
-    if (label == "ms") return "units:ms";
-    if (label == "Hz") return "units:hz";
-    if (label == "dB") return "units:db";
-    if (label == "%") return "units:pc";
-    if (label == "sec" || label == "s") return "units:s";
-    if (label == "semitones") return "units:semitone12TET";
-    return nullptr;
-}
-
-}  // namespace
 
 std::string stateKey(const std::string& name) {
     return std::string(kPluginUri) + "#" + name;

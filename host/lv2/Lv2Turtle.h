@@ -15,6 +15,9 @@ extern const char* const kUiUri;
 // The key a value of the plug-in's saved state is stored under ("preset", "presetName").
 std::string stateKey(const std::string& name);
 
+// Bytes as Turtle's xsd:base64Binary, as hosts store chunks of state.
+std::string base64(const std::string& bytes);
+
 // A stable, readable port symbol from a parameter name: lower case, words joined by "_".
 std::string symbolFor(const std::string& name);
 // Symbols of every parameter, made unique in parameter order.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "AudioThreadGuard.h"
+#include "FloatingPointRegister.h"
 #include "framework/DefaultEventReceiver.h"
 #include "framework/FloatParamPluginParameter.h"
 #include "framework/IndexedPluginParameter.h"
@@ -587,19 +588,6 @@ TEST_F(AaxAdapterTest, AFailedStartUpIsAFailedEffectInitNotAnException) {
     AAX_CCollection collection;
     EXPECT_NE(GetEffectDescriptions(collection), AAX_SUCCESS);
 }
-
-namespace {
-// The whole floating-point control and status register after a call made with the host's.
-template <typename Call>
-unsigned mxcsrAfter(unsigned host, Call&& call) {
-    const unsigned own = _mm_getcsr();
-    _mm_setcsr(host);
-    call();
-    const unsigned after = _mm_getcsr();
-    _mm_setcsr(own);
-    return after;
-}
-}  // namespace
 
 // Every call the host makes into the adapter hands back the host's MXCSR exactly, status flags
 // included, whatever rounding, denormal and flag bits the host had set: the product's plug-in.

@@ -23,6 +23,7 @@
 
 #include "AudioThreadGuard.h"
 #include "ExternalHosts.h"
+#include "FloatingPointRegister.h"
 #include "Lv2Bundle.h"
 #include "Lv2TestHost.h"
 #include "TemporaryFolder.h"
@@ -534,17 +535,6 @@ struct StrictWorkerHost {
     LV2_Feature feature{LV2_WORKER__schedule, &schedule};
     const LV2_Feature* features[3];
 };
-
-// The whole floating-point control and status register after a call made with the host's.
-template <typename Call>
-unsigned mxcsrAfter(unsigned host, Call&& call) {
-    const unsigned own = _mm_getcsr();
-    _mm_setcsr(host);
-    call();
-    const unsigned after = _mm_getcsr();
-    _mm_setcsr(own);
-    return after;
-}
 
 // What the plug-in's state interface stores, by key.
 struct SavedState {

@@ -203,21 +203,6 @@ TEST(Lv2State, AStateSavedBeforeThePortOrderChangedRestoresTheSameValues) {
 
 namespace {
 
-std::string base64(const std::string& bytes) {
-    static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    for (std::size_t i = 0; i < bytes.size(); i += 3) {
-        std::uint32_t n = std::uint32_t(static_cast<unsigned char>(bytes[i])) << 16;
-        if (i + 1 < bytes.size()) n |= std::uint32_t(static_cast<unsigned char>(bytes[i + 1])) << 8;
-        if (i + 2 < bytes.size()) n |= static_cast<unsigned char>(bytes[i + 2]);
-        out += kDigits[(n >> 18) & 63];
-        out += kDigits[(n >> 12) & 63];
-        out += i + 1 < bytes.size() ? kDigits[(n >> 6) & 63] : '=';
-        out += i + 2 < bytes.size() ? kDigits[n & 63] : '=';
-    }
-    return out;
-}
-
 // A state file as hosts save them, holding the given preset bytes under the plug-in's key.
 std::string stateFile(const fs::path& dir, const std::string& bytes) {
     fs::create_directories(dir);
@@ -228,7 +213,7 @@ std::string stateFile(const fs::path& dir, const std::string& bytes) {
                                      << "<> a pset:Preset ;\n    lv2:appliesTo <" << lv2turtle::kPluginUri
                                      << "> ;\n    state:state [\n"
                                      << "        <" << lv2turtle::stateKey("preset") << "> \""
-                                     << base64(bytes) << "\"^^xsd:base64Binary ;\n"
+                                     << lv2turtle::base64(bytes) << "\"^^xsd:base64Binary ;\n"
                                      << "        <" << lv2turtle::stateKey("presetName")
                                      << "> \"Restored\"\n    ] .\n";
     return (dir / "state.ttl").string();

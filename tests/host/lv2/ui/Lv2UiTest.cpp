@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "EditorPlaces.h"
+#include "FloatingPointRegister.h"
 #include "Lv2TestHost.h"
 #include "XvfbServer.h"
 #include "host/lv2/Lv2Plugin.h"
@@ -413,19 +414,6 @@ protected:
         XFlush(d);
     }
 };
-
-namespace {
-// The whole floating-point control and status register after a call made with the host's.
-template <typename Call>
-unsigned mxcsrAfter(unsigned host, Call&& call) {
-    const unsigned own = _mm_getcsr();
-    _mm_setcsr(host);
-    call();
-    const unsigned after = _mm_getcsr();
-    _mm_setcsr(own);
-    return after;
-}
-}  // namespace
 
 // Every entry point of the UI hands back the host's MXCSR exactly, status flags included.
 TEST_F(Lv2UiShown, EveryEntryPointGivesTheHostItsFloatingPointRegisterBack) {
