@@ -85,8 +85,8 @@ GenericPluginInterface::GenericPluginInterface(GenericPlugin& plugin, gui::UserI
         timer_->firedEvent.setOwnerHandler(this, &GenericPluginInterface::timerFired);
         timer_->running = true;
     }
-    // Last: from here on notifications arrive, and everything they reach exists.
-    plugin.setListener(this);
+    // The editor's factory registers it as the plug-in's listener once the whole editor is built:
+    // registered here, a notification from another thread could reach parts not yet constructed.
 }
 
 GenericPluginInterface::~GenericPluginInterface() {
