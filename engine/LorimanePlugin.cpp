@@ -14,6 +14,7 @@ constexpr int kDryLevelTarget = layout::target(layout::MixTargets, 0, layout::Dr
 constexpr int kDryPanTarget = layout::target(layout::MixTargets, 0, layout::DryPan);
 constexpr int kWetLevelTarget = layout::target(layout::MixTargets, 0, layout::WetLevel);
 constexpr int kWetPanTarget = layout::target(layout::MixTargets, 0, layout::WetPan);
+// Delay 1 and 2 are L and R in Left/Right mode, M and S in Mid/Side mode.
 constexpr const char* kChannelLetters = "LRMS";
 // The letter after "Delay " in every delay parameter name.
 constexpr std::size_t kChannelLetterPosition = 6;
@@ -170,6 +171,16 @@ void LorimanePlugin::build() {
         p->applyToEngine(p->value());
         parameterApplied(i);
     }
+    // Both names of each delay parameter are built here, once: switching modes only picks one.
+    for (int d = 0; d < 2; ++d)
+        for (AbstractPluginParameter* p : delays.set(d).parameters()) {
+            std::string name = p->name();
+            if (kChannelLetterPosition >= name.size()) continue;
+            name[kChannelLetterPosition] = kChannelLetters[d];
+            p->setName(name);
+            name[kChannelLetterPosition] = kChannelLetters[2 + d];
+            p->setAlternateName(std::move(name));
+        }
     renameDelayParameters(channelMode.rawValue());
     applyParameterChanges();
 }
@@ -400,10 +411,9 @@ void LorimanePlugin::parameterApplied(int index) {
 }
 
 void LorimanePlugin::parameterWillChange(int index, float value, int) {
-    // Names change off the audio thread only: hosts and the editor read them at any time. A change
-    // made on the audio thread renames when it is reported. Compared by address: the parameters
-    // built before the channel mode call this while it does not exist yet.
-    if (getParameter(index) == &channelMode && !onAudioThread()) renameDelayParameters(static_cast<int>(value));
+    // Compared by address: the parameters built before the channel mode call this while it does not
+    // exist yet. Switching names is safe on any thread (the audio thread included).
+    if (getParameter(index) == &channelMode) renameDelayParameters(static_cast<int>(value));
 }
 
 void LorimanePlugin::parameterReported(int index) {
@@ -420,13 +430,8 @@ void LorimanePlugin::applyTriggerSettings() {
 }
 
 void LorimanePlugin::renameDelayParameters(int mode) {
-    if (mode == lastChannelMode_) return;
-    lastChannelMode_ = mode;
-    for (int d = 0; d < 2; ++d) {
-        char letter = kChannelLetters[std::clamp(2 * mode + d, 0, 3)];
-        for (AbstractPluginParameter* p : delays.set(d).parameters())
-            p->setNameCharacter(kChannelLetterPosition, letter);
-    }
+    for (int d = 0; d < 2; ++d)
+        for (AbstractPluginParameter* p : delays.set(d).parameters()) p->useAlternateName(mode != 0);
 }
 
 void LorimanePlugin::noteOn(int note, float) {

@@ -210,5 +210,4 @@ private:
     Property<DelaySync> syncState1_;
 
     int heldNotes_ = 0;
-    int lastChannelMode_ = -1;
 };

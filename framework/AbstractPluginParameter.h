@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <string>
 
 #include "framework/GenericParameterOwner.h"
@@ -47,13 +48,18 @@ public:
     virtual void applyToEngine(float /*plain*/) {}
 
     bool automatable() const { return automatable_; }
-    // [ui] [worker]
-    const std::string& name() const { return name_; }
+    // [any] Hosts and the editor read names at any time, while another thread may switch them; both
+    // names are built before the plug-in is shared, so a reader always holds a whole string.
+    const std::string& name() const {
+        return useAlternateName_.load(std::memory_order_acquire) ? alternateName_ : name_;
+    }
+    // [construction] Before the plug-in is shared.
     void setName(std::string name) { name_ = std::move(name); }
-    // [ui] [worker] Replaces one character of the name in place, without allocating; never on the
-    // audio thread, since hosts and the editor read names at any time.
-    void setNameCharacter(std::size_t position, char c) {
-        if (position < name_.size()) name_[position] = c;
+    // [construction] A second name that a setting switches to (a delay's channel letter).
+    void setAlternateName(std::string name) { alternateName_ = std::move(name); }
+    // [any] Without allocating; a reader on another thread gets one name or the other.
+    void useAlternateName(bool use) {
+        useAlternateName_.store(use && !alternateName_.empty(), std::memory_order_release);
     }
     int index() const { return index_; }
     const std::string& helpText() const { return helpText_; }
@@ -64,6 +70,8 @@ public:
 protected:
     bool automatable_ = true;
     std::string name_;
+    std::string alternateName_;
+    std::atomic<bool> useAlternateName_{false};
     int index_;
     std::string helpText_;
     GenericParameterOwner* owner_;
