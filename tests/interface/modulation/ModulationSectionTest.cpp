@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/LorimaneSettings.h"
+#include "gui/Bitmap.h"
+#include "gui/native/WindowControl.h"
 #include "gui/Knob.h"
+#include "gui/ScrollButton.h"
 #include "gui/ScrollArea.h"
 #include "gui/ScrollStrip.h"
 #include "gui/LevelButton.h"
@@ -17,6 +22,7 @@
 #include "interface/modulation/ModulationMatrixPluginInterface.h"
 #include "interface/modulation/SlotInterface.h"
 #include "interface/modulation/SourceController.h"
+#include "gui/Label.h"
 #include "gui/Text.h"
 #include "interface/modulation/SourceDragButton.h"
 #include "interface/modulation/SourceInterface.h"
@@ -25,6 +31,8 @@
 #include "interface/sources/EGController.h"
 #include "interface/sources/LorimaneSourceInterface.h"
 #include "interface/sources/EGSourceInterface.h"
+#include "interface/delay/SectionPresetButton.h"
+#include "persistence/ComponentPresetHandler.h"
 #include "modulation/ModMatrixParamController.h"
 #include "modulation/ModulationTargetParameter.h"
 #include "modulation/ModulationMatrixPlugin.h"
@@ -76,6 +84,21 @@ protected:
         window().click(p.x, p.y);
     }
     std::string text(const std::string& name) { return param(name).plainToText(param(name).value()); }
+    // Sets a parameter as the host would and lets the editor hear of it.
+    void hostSet(const std::string& name, const std::string& typed) {
+        float plain = 0.0f;
+        ASSERT_TRUE(param(name).textToPlain(typed, plain)) << name << " = " << typed;
+        param(name).setValue(plain, 0);
+        plugin->deliverParameterReports();
+        system.advance(60);
+    }
+    static gui::Rect rootRect(const gui::Control& c) {
+        const gui::Point p = c.toRoot({0, 0});
+        return gui::Rect::ofSize(p.x, p.y, c.width(), c.height());
+    }
+    static bool overlap(const gui::Control& a, const gui::Control& b) {
+        return !rootRect(a).intersection(rootRect(b)).isEmpty();
+    }
     int slotCount() { return int(param("Num Active Slots").value()); }
     ModMatrixParamController& slots() { return *mod().slotController(); }
 };
@@ -470,6 +493,50 @@ TEST_F(ModulationSectionTest, UndoDuringPendingRemovalRemovesNothing) {
     EXPECT_FALSE(section()->removalPending());
     addSource("New XLFO");  // nothing stays blocked
     EXPECT_EQ(int(param("Num Active XLFOs").value()), 3);
+}
+
+TEST_F(ModulationSectionTest, SourcePanelsPresetButtonsLoadTheirKindsPresetsIntoTheirOwnSet) {
+    openShown();
+    struct Case {
+        const char* item;
+        int kind;
+        const char* preset;
+        const char* first;   // a parameter the preset sets, of the first set
+        const char* second;  // the same parameter of the second set, whose panel loads it
+    };
+    const Case cases[] = {{"New XLFO", 1, "Slow Sine", "XLFO 1 Frequency", "XLFO 2 Frequency"},
+                          {"New Envelope Generator", 2, "Pluck", "EG 1 Decay", "EG 2 Decay"},
+                          {"New Envelope Follower", 3, "Fast Ducker", "EF 1 Attack", "EF 2 Attack"},
+                          {"New MIDI Source", 4, "Velocity", "MIDI Source 1 Input", "MIDI Source 2 Input"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        addSource(c.item);
+        addSource(c.item);
+        SourceInterface* shown = section()->interfaceOf(c.kind, 1);
+        ASSERT_TRUE(shown);
+        SectionPresetButton* presets = shown->panel().presetButton();
+        ASSERT_TRUE(presets);
+        EXPECT_TRUE(presets->isShowing());
+        // In the title row beside the remove button, covering neither it nor a drag handle.
+        EXPECT_LE(rootRect(*presets).bottom, rootRect(shown->panel()).top + LorimaneSourceInterface::kTitleHeight);
+        EXPECT_LE(rootRect(*presets).right, rootRect(*shown->removeButton()).left);
+        EXPECT_FALSE(overlap(*presets, *shown->dragButton(0)));
+        const std::string before = text(c.first), other = text(c.second);
+        const int steps = history().undoCount();
+        const std::vector<std::string> items = openMenu(*presets, c.preset);
+        system.advance(50);
+        EXPECT_NE(std::find(items.begin(), items.end(), "Default"), items.end());
+        EXPECT_NE(std::find(items.begin(), items.end(), c.preset), items.end());
+        ASSERT_FALSE(items.empty());
+        EXPECT_EQ(items.back(), ComponentPresetHandler::kSaveAs);
+        EXPECT_NE(text(c.second), other) << "the panel's own set takes the preset";
+        EXPECT_EQ(text(c.first), before) << "the other set keeps its settings";
+        EXPECT_EQ(history().undoCount(), steps + 1);
+    }
+    // The XY pad has no section presets.
+    addSource("New XY Controller");
+    ASSERT_TRUE(section()->interfaceOf(0, 0));
+    EXPECT_FALSE(section()->interfaceOf(0, 0)->panel().presetButton());
 }
 
 }  // namespace
