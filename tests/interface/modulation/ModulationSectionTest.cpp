@@ -166,11 +166,14 @@ TEST_F(ModulationSectionTest, SourceButtonsShowTheirPanelsTitlesSideBySide) {
         ASSERT_EQ(buttons.size(), shown.size());
         for (std::size_t i = 0; i < buttons.size(); ++i) {
             SourceSelectionBar::SourceButton& b = *buttons[i];
-            const std::string title = shown[i]->panel().title(), name = b.text().text.get();
+            const std::string full = shown[i]->panel().displayName(), title = shown[i]->panel().title();
+            const std::string name = b.text().text.get();
             if (crowded)
-                EXPECT_TRUE(name.empty() || name == title || name == title.substr(title.rfind(' ') + 1)) << name;
+                EXPECT_TRUE(name.empty() || name == full || name == title ||
+                            name == title.substr(title.rfind(' ') + 1))
+                    << name;
             else
-                EXPECT_EQ(name, title);
+                EXPECT_EQ(name, full);
             gui::Text whole;
             whole.size = b.text().size.get();
             whole.text = name;
@@ -537,6 +540,22 @@ TEST_F(ModulationSectionTest, SourcePanelsPresetButtonsLoadTheirKindsPresetsInto
     addSource("New XY Controller");
     ASSERT_TRUE(section()->interfaceOf(0, 0));
     EXPECT_FALSE(section()->interfaceOf(0, 0)->panel().presetButton());
+}
+
+TEST_F(ModulationSectionTest, TheSourceBarNamesAMidiSourceAfterWhatItListensTo) {
+    openShown();
+    addSource("New MIDI Source");
+    addSource("New MIDI Source");
+    auto names = [&] {
+        std::vector<std::string> shown;
+        for (SourceSelectionBar::SourceButton* b : section()->bar().buttons()) shown.push_back(b->text().text.get());
+        return shown;
+    };
+    EXPECT_EQ(names(), (std::vector<std::string>{"Mod Wheel (MS 1)", "Mod Wheel (MS 2)"}));
+    hostSet("MIDI Source 1 Input", "Controller");
+    hostSet("MIDI Source 1 Controller Number", "7");
+    hostSet("MIDI Source 2 Input", "Velocity");
+    EXPECT_EQ(names(), (std::vector<std::string>{"7 (MS 1)", "Velocity (MS 2)"}));
 }
 
 }  // namespace
