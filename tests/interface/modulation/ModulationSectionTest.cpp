@@ -366,7 +366,7 @@ TEST_F(ModulationSectionTest, DropAnimationRunsIntoTheNewSlotsOwnRow) {
     for (gui::Control* c : root().children()) EXPECT_FALSE(dynamic_cast<ModulationDragStage*>(c));
 }
 
-TEST_F(ModulationSectionTest, TargetMenuOffersOnlyTargetsOfSourcesInUse) {
+TEST_F(ModulationSectionTest, TargetMenuGroupsTargetsBySectionAndSourceAndOffersOnlyThoseInUse) {
     openShown();
     addSource("New XLFO");
     section()->interfaces()[0]->container().addSlotButton(0)->clicked();
@@ -374,18 +374,68 @@ TEST_F(ModulationSectionTest, TargetMenuOffersOnlyTargetsOfSourcesInUse) {
     ASSERT_TRUE(section()->slots().getSlotInterface(0));
     EXPECT_EQ(text("Slot 1 Source"), "XLFO 1");
     EXPECT_EQ(text("Slot 1 Target"), "< Target >");
-    auto state = [&](const std::string& item) {
+    auto menu = [&](const std::string& choose = {}) {
         section()->scrollToSource(1, 0);
-        for (const std::string& line : openMenu(*section()->slots().getSlotInterface(0)->targetButton()))
-            if (line.rfind(item, 0) == 0) return line;
-        return std::string("missing");
+        return openMenu(*section()->slots().getSlotInterface(0)->targetButton(), choose);
     };
-    EXPECT_EQ(state("XLFO 3 Freq"), "XLFO 3 Freq [disabled]");
-    EXPECT_EQ(state("XLFO 1 Freq"), "XLFO 1 Freq");
-    EXPECT_EQ(state("Wet Level"), "Wet Level");
+    const std::vector<std::string> lines = menu();
+    // Every target two moves away: a group, then the target in it, in target order, named so that
+    // group and item make the target's name.
+    std::vector<std::string> groups, targets;
+    std::string group;
+    for (const std::string& line : lines) {
+        const bool item = line.rfind("  ", 0) == 0;
+        ASSERT_NE(line.rfind("    ", 0), 0u) << "no deeper than one submenu: " << line;
+        std::string name = line.substr(item ? 2 : 0);
+        name = name.substr(0, name.find(" ["));
+        if (!item) {
+            groups.push_back(line);
+            group = name;
+            continue;
+        }
+        if (group == "Slot Levels")
+            targets.push_back(name + " Level");
+        else if (group == "Input and Output")
+            targets.push_back(name);
+        else
+            targets.push_back(group + " " + name);
+    }
+    const AbstractPluginParameter& target = param("Slot 1 Target");
+    std::vector<std::string> all;
+    for (int t = 1; t <= int(target.maxValue()); ++t) all.push_back(target.plainToText(float(t)));
+    EXPECT_EQ(targets, all);
+    const std::vector<std::string> expectedGroups = {
+        "< Target >",         "Delay 1",           "Delay 2",           "Filter 1",          "Filter 2",
+        "XLFO 1",             "XLFO 2 [disabled]", "XLFO 3 [disabled]", "XLFO 4 [disabled]", "XLFO 5 [disabled]",
+        "XLFO 6 [disabled]",  "EG 1 [disabled]",   "EG 2 [disabled]",   "EG 3 [disabled]",   "EG 4 [disabled]",
+        "EG 5 [disabled]",    "EG 6 [disabled]",   "EF 1 [disabled]",   "EF 2 [disabled]",   "EF 3 [disabled]",
+        "EF 4 [disabled]",    "Input and Output",  "Slot Levels"};
+    // "< Target >" is the one item of its own; it is marked while no target is chosen.
+    ASSERT_FALSE(groups.empty());
+    groups[0] = groups[0].substr(0, groups[0].find(" ["));
+    EXPECT_EQ(groups, expectedGroups);
+    auto find = [&](const std::vector<std::string>& in, const std::string& start) {
+        const auto at = std::find_if(in.begin(), in.end(), [&](const std::string& l) { return l.rfind(start, 0) == 0; });
+        return at == in.end() ? std::string("missing") : *at;
+    };
+    // Inside a greyed group every target is greyed too; slot 1's own level is in use.
+    EXPECT_EQ(find(lines, "  Glide") , "  Glide");  // XLFO 1's
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "  Glide [disabled]"), 5);
+    EXPECT_EQ(find(lines, "  Slot 1"), "  Slot 1");
+    EXPECT_EQ(find(lines, "  Slot 2"), "  Slot 2 [disabled]");
+
+    // XLFO 1's Phase Offset is the one enabled item of that name.
+    menu("Phase Offset");
+    system.advance(50);
+    EXPECT_EQ(text("Slot 1 Target"), "XLFO 1 Phase Offset");
+    EXPECT_EQ(section()->slots().getSlotInterface(0)->targetButton()->text().text.get(), "XLFO 1 Phase Offset");
+    const std::vector<std::string> again = menu();
+    EXPECT_EQ(find(again, "XLFO 1"), "XLFO 1 [checked]");
+    EXPECT_EQ(find(again, "  Phase Offset"), "  Phase Offset [checked]");
+
     addSource("New XLFO");
     addSource("New XLFO");
-    EXPECT_EQ(state("XLFO 3 Freq"), "XLFO 3 Freq");
+    EXPECT_EQ(find(menu(), "XLFO 3"), "XLFO 3");
 }
 
 TEST_F(ModulationSectionTest, RemoveSlotTakesTheSlotsModulatingItsLevel) {
