@@ -116,10 +116,15 @@ TEST_F(ModulationSectionTest, AddSourceMenuHintsAndFullLists) {
     EXPECT_EQ(int(param("Num Active XLFOs").value()), 6);
     EXPECT_EQ(section()->interfaces().size(), 6u);
     EXPECT_EQ(section()->hintText(), "");
+    // A full list's kind is greyed; the others stay.
+    EXPECT_EQ(openMenu(*section()->bar().addSourceButton()),
+              (std::vector<std::string>{"New XY Controller", "New XLFO [disabled]", "New Envelope Generator",
+                                        "New Envelope Follower", "New MIDI Source", "Sort Slots"}));
     // Each addition is one step for undo.
     editor->undo();
     system.advance(50);
     EXPECT_EQ(section()->interfaces().size(), 5u);
+    EXPECT_EQ(openMenu(*section()->bar().addSourceButton()).at(1), "New XLFO");
 }
 
 TEST_F(ModulationSectionTest, DropOnTargetCreatesSlotAndFullListRefuses) {
@@ -606,6 +611,83 @@ TEST_F(ModulationSectionTest, TheSourceBarNamesAMidiSourceAfterWhatItListensTo) 
     hostSet("MIDI Source 1 Controller Number", "7");
     hostSet("MIDI Source 2 Input", "Velocity");
     EXPECT_EQ(names(), (std::vector<std::string>{"7 (MS 1)", "Velocity (MS 2)"}));
+}
+
+TEST_F(ModulationSectionTest, AddSlotStaysInReachAndAClickOnAnArrowScrollsAStep) {
+    openShown();
+    addSource("New XLFO");
+    SourceContainer& container = section()->interfaces()[0]->container();
+    gui::ScrollArea& area = section()->strip().area();
+    // Slot after slot, the button moves on into new columns; each time it is still in sight.
+    for (int i = 1; i <= 20; ++i) {
+        click(*container.addSlotButton(0));
+        ASSERT_EQ(slotCount(), i);
+        const gui::Rect add = rootRect(*container.addSlotButton(0)), strip = rootRect(area);
+        EXPECT_GE(add.left, strip.left) << i;
+        EXPECT_LE(add.right, strip.right) << i;
+    }
+    ASSERT_GT(area.scrollPosition(), 0.0f);
+
+    // A click on an arrow scrolls by half of what shows; a hold scrolls as long as it lasts.
+    gui::ScrollButton& left = section()->strip().leftButton();
+    const float step = float(area.width() / 2);
+    area.setScrollPosition(float(area.maximumPosition()));
+    const float end = area.scrollPosition();
+    ASSERT_GT(end, step);
+    ASSERT_TRUE(left.isShowing());
+    click(left);
+    EXPECT_FLOAT_EQ(area.scrollPosition(), end - step);
+    area.setScrollPosition(end);
+    const gui::Point p = centre(left);
+    window().moveMouse(p.x, p.y);
+    window().pressButton(gui::native::LeftButton, p.x, p.y);
+    system.advance(1000);
+    window().releaseButton(gui::native::LeftButton, p.x, p.y);
+    const float held = end - area.scrollPosition();
+    EXPECT_GT(held, 20.0f);
+    system.advance(600);
+    EXPECT_NEAR(end - area.scrollPosition(), held, 10.0f) << "the hold stops where it is let go";
+}
+
+TEST_F(ModulationSectionTest, AClickOnTheEmptyStripRightOfThePanelsClearsTheHighlight) {
+    openShown();
+    gui::ValueControl* knob = targetKnob("Wet Level");
+    addSource("New XLFO");
+    AbstractSlotController& list = section()->slots();
+    list.createSlot(8, mod().targetOf(knob));
+    editor->refreshControls();
+    list.setTargetFilter(mod().targetOf(knob), 1);
+    ASSERT_TRUE(list.hasFilter());
+    const gui::Rect strip = rootRect(section()->strip().area());
+    const gui::Rect panels = rootRect(*section()->interfaces().back());
+    const int x = strip.right - 10, y = strip.top + strip.height() / 2;
+    ASSERT_GT(x, panels.right + 10);
+    window().click(x, y);
+    system.advance(600);
+    EXPECT_FALSE(list.hasFilter());
+}
+
+TEST_F(ModulationSectionTest, TheStripsHintShowsWholeInBothLayouts) {
+    for (int layout : {0, 1}) {
+        SCOPED_TRACE(layout);
+        dynamic_cast<LorimaneSettings&>(plugin->settings()).interfaceLayout = layout;
+        param("Num Active XLFOs").setValue(0.0f, 0);
+        openShown();
+        addSource("New XLFO");
+        ASSERT_EQ(section()->hintText(), SourceController::kHintNoSlots);
+        gui::Label& hint = section()->hintLabel();
+        ASSERT_TRUE(hint.isShowing());
+        const gui::Rect shown = rootRect(hint), strip = rootRect(section()->strip().area());
+        EXPECT_EQ(strip.intersection(shown), shown) << "the hint lies in the visible strip";
+        EXPECT_FALSE(overlap(hint, *section()->interfaces()[0]));
+        // Its text, descenders included, inside the label's margins.
+        const gui::Rect inside = hint.segmentRect(0);
+        gui::Text& t = hint.text();
+        EXPECT_LE(t.getWidth(), inside.width());
+        EXPECT_LE(t.getHeight(), inside.height());
+        editor.reset();
+        ui.reset();
+    }
 }
 
 }  // namespace
