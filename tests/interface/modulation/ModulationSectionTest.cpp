@@ -318,12 +318,29 @@ TEST_F(ModulationSectionTest, IndicatorWhileSectionHiddenOnlyFlashesTheButton) {
     ModulationIndicator* indicator = section()->indicators().indicatorOf(indexOf("Wet Level"));
     ASSERT_TRUE(indicator);
     auto* button = dynamic_cast<LorimaneInterface&>(*editor).modulationButton();
+    // What the window shows of the button: the flash must be seen, not only be a state.
+    auto face = [&] {
+        const gui::Bitmap* drawn = ui->windowControl()->backBuffer();
+        const gui::Rect r = rootRect(*button);
+        std::vector<uint32_t> pixels;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) pixels.push_back(drawn->pixel(x, y));
+        return pixels;
+    };
+    window().moveCursorOutside();
+    system.advance(400);
+    const std::vector<uint32_t> normal = face();
     const gui::Point p = centre(*indicator);
     window().click(p.x, p.y);
+    window().moveCursorOutside();
     EXPECT_EQ(button->visualState(), gui::Button::Hovered);
     EXPECT_FALSE(section()->slots().hasFilter());
-    system.advance(ModulationIndicatorManager::kFlashMs + 20);
+    EXPECT_FALSE(button->value.get()) << "the section stays hidden";
+    system.advance(120);
+    EXPECT_NE(face(), normal) << "the flash shows";
+    system.advance(ModulationIndicatorManager::kFlashMs + 400);
     EXPECT_EQ(button->visualState(), gui::Button::Normal);
+    EXPECT_EQ(face(), normal);
 }
 
 TEST_F(ModulationSectionTest, CountChangeKeepsTheHighlightAndSlotChangesFollowIt) {
