@@ -631,6 +631,8 @@ TEST_F(ModulationSectionTest, TheSourceBarNamesAMidiSourceAfterWhatItListensTo) 
 }
 
 TEST_F(ModulationSectionTest, AddSlotStaysInReachAndAClickOnAnArrowScrollsAStep) {
+    // The narrow layout, where a third column of slots runs past the strip's end.
+    dynamic_cast<LorimaneSettings&>(plugin->settings()).interfaceLayout = 0;
     openShown();
     addSource("New XLFO");
     SourceContainer& container = section()->interfaces()[0]->container();
