@@ -668,9 +668,11 @@ XLFOController::StepInterface::StepInterface(gui::UserInterface* ui, XLFOControl
     random->iconOverride[1] = SourceArt::image("IconCheckDark");
     random->iconAlignment = gui::Button::Left;
     random->iconMargin = 3;
-    // The label starts after the check mark's place, so the mark never covers it.
+    // The label starts after the check mark's place, so the mark never covers it; the margin
+    // stays small so that the label keeps its whole width.
     random->textAlignment = gui::Button::Left;
-    random->textMargin = kCheckLabelX;
+    random->textMargin = 2;
+    random->textOffsetX = kCheckLabelX - 2;
     controls_ = {valueKnob, glideKnob, function, random};
     for (gui::ValueControl* c : controls_) {
         c->parent = this;

@@ -189,6 +189,7 @@ TEST_F(XLFOEditorTest, ARandomStepSitsInTheMiddleAndCannotBeDragged) {
     ASSERT_EQ(box.textAlignment, gui::Button::Left);
     const int labelLeft = box.textMargin + box.textOffsetX;
     EXPECT_GE(labelLeft, box.iconMargin + mark->width());
+    EXPECT_EQ(box.text().lines(), std::vector<std::string>{"Random"}) << "not shortened";
     EXPECT_LE(labelLeft + box.text().getWidth(), box.width());
 }
 
