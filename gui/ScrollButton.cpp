@@ -21,7 +21,8 @@ ScrollButton::ScrollButton(UserInterface* ui, int side, const Button::Style* sty
     : Button(ui, style),
       side_(side < 0 ? LeftSide : RightSide),
       timer_(ui->createTimer()),
-      sinceFrame_(IntervalTimer::create(ui->clock())) {
+      sinceFrame_(IntervalTimer::create(ui->clock())),
+      sincePress_(IntervalTimer::create(ui->clock())) {
     timer_->frameSynchronized = true;
     timer_->interval = kFrameMs;
     timer_->firedEvent.setOwnerHandler(this, &ScrollButton::frame);
@@ -83,6 +84,8 @@ void ScrollButton::mouseDown(int button, Point point, int flags) {
     if (button != 0) return;
     scrolling_ = true;
     pressX_ = point.x;
+    pressPosition_ = area_ ? area_->scrollPosition() : 0.0f;
+    sincePress_->restart();
     setTarget((static_cast<float>(point.x - pressX_) + static_cast<float>(side_) * kPressBase) *
               kPressFactor);
 }
@@ -98,6 +101,13 @@ void ScrollButton::mouseUp(int button, Point point, int flags) {
     if (button == 0 && scrolling_) {
         scrolling_ = false;
         setTarget(0.0f);
+        // A click scrolls a whole step from where the press found the area.
+        const float step = static_cast<float>(side_ * clickStep.get());
+        if (area_ && clickStep.get() > 0 && sincePress_->elapsedMs() <= kClickMs) {
+            speed_ = 0.0f;
+            timer_->running = false;
+            area_->setScrollPosition(pressPosition_ + step);
+        }
     }
     Button::mouseUp(button, point, flags);
 }

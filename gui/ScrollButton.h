@@ -21,6 +21,12 @@ public:
     ScrollButton(UserInterface* ui, int side, const Button::Style* style = nullptr);
     ~ScrollButton() override;
 
+    // A press let go within this time is a click.
+    static constexpr int kClickMs = 300;
+
+    // Pixels a click moves the area (a longer hold keeps where it went); 0: none.
+    Property<int> clickStep{this, 0};
+
     // The area it scrolls; not owned, forgotten when it goes.
     void setArea(ScrollArea* area);
     ScrollArea* area() const { return area_; }
@@ -44,9 +50,11 @@ private:
     int side_;
     Timer* timer_;
     std::unique_ptr<IntervalTimer> sinceFrame_;
+    std::unique_ptr<IntervalTimer> sincePress_;
     float speed_ = 0.0f;
     float target_ = 0.0f;
     int pressX_ = 0;
+    float pressPosition_ = 0.0f;
     bool scrolling_ = false;
 };
 

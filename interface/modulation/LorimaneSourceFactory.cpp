@@ -12,6 +12,7 @@
 #include "interface/sources/EGSourceInterface.h"
 #include "interface/sources/MidiSourceInterface.h"
 #include "interface/sources/XLFOSourceInterface.h"
+#include "persistence/ComponentPresetHandler.h"
 #include "product/LorimaneProductPlugin.h"
 
 LorimaneSourceFactory::LorimaneSourceFactory(ModulationMatrixPluginInterface& editor,
@@ -63,14 +64,37 @@ gui::Button* LorimaneSourceFactory::createSourceButton(int kind) {
 
 LorimaneSourceInterface* LorimaneSourceFactory::createSourceInterface(int kind, int) {
     gui::UserInterface* ui = &editor_.userInterface();
+    LorimaneSourceInterface* panel = nullptr;
+    int presetKind = -1;
     switch (kind) {
         case SourceLayout::XYKind: return new XYSourceInterface(ui, editor_, layout_);
-        case SourceLayout::XLFOKind: return new XLFOSourceInterface(ui, editor_, layout_);
-        case SourceLayout::EGKind: return new EGSourceInterface(ui, editor_, layout_);
-        case SourceLayout::EFKind: return new EFSourceInterface(ui, editor_, layout_);
-        case SourceLayout::MidiKind: return new MidiSourceInterface(ui, editor_, layout_);
+        case SourceLayout::XLFOKind:
+            panel = new XLFOSourceInterface(ui, editor_, layout_);
+            presetKind = LorimaneProductPlugin::XLFOKind;
+            break;
+        case SourceLayout::EGKind:
+            panel = new EGSourceInterface(ui, editor_, layout_);
+            presetKind = LorimaneProductPlugin::EGKind;
+            break;
+        case SourceLayout::EFKind:
+            panel = new EFSourceInterface(ui, editor_, layout_);
+            presetKind = LorimaneProductPlugin::EFKind;
+            break;
+        case SourceLayout::MidiKind:
+            panel = new MidiSourceInterface(ui, editor_, layout_);
+            presetKind = LorimaneProductPlugin::MidiKind;
+            break;
         default: return nullptr;
     }
+    // The panel's Preset button reaches the kind's section presets for the set it shows.
+    panel->setPresetHandlerFactory([this, presetKind](int set) {
+        return std::make_unique<ComponentPresetHandler>(plugin_, plugin_.presets(), presetKind, set,
+                                                        [this](const std::string& text) {
+                                                            editor_.showMessage(text, GenericPluginInterface::ShowAlways |
+                                                                                          GenericPluginInterface::FadeOut);
+                                                        });
+    });
+    return panel;
 }
 
 SlotInterface* LorimaneSourceFactory::createSlotInterface() {

@@ -151,8 +151,16 @@ void ModulationIndicatorManager::updateState(ModulationIndicator* indicator) {
 
 void ModulationIndicatorManager::indicatorClicked(ModulationIndicator* indicator) {
     if (modulationButton_ && modulationButton_->value.get() == 0) {
-        // The slots are out of sight: point at the button that shows them.
+        // The slots are out of sight: point at the button that shows them. Its off icon covers
+        // its whole face, so the hovered picture stands in for the icon while the flash lasts.
+        if (!flashShown_) {
+            flashShown_ = true;
+            flashSavedIcon_ = modulationButton_->iconOverride[0];
+            if (const gui::Bitmap* hovered = modulationButton_->style().background[gui::Button::Hovered])
+                modulationButton_->iconOverride[0] = hovered;
+        }
         modulationButton_->mouseEntered();
+        modulationButton_->invalidateAll();
         flashTimer_->running = false;
         flashTimer_->running = true;
         return;
@@ -169,5 +177,11 @@ bool ModulationIndicatorManager::flashing() const {
 
 void ModulationIndicatorManager::flashEnded(void*) {
     flashTimer_->running = false;
-    if (modulationButton_) modulationButton_->mouseExited();
+    if (!modulationButton_) return;
+    if (flashShown_) {
+        flashShown_ = false;
+        modulationButton_->iconOverride[0] = flashSavedIcon_;
+    }
+    modulationButton_->mouseExited();
+    modulationButton_->invalidateAll();
 }

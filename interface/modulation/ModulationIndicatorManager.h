@@ -9,6 +9,7 @@
 class ModulationIndicator;
 
 namespace gui {
+class Bitmap;
 class Button;
 class Timer;
 }  // namespace gui
@@ -69,6 +70,9 @@ private:
     int suppression_ = 0;
     gui::Button* modulationButton_ = nullptr;
     gui::Timer* flashTimer_ = nullptr;
+    // The button's own off icon, while the flash shows its hovered picture in its place.
+    const gui::Bitmap* flashSavedIcon_ = nullptr;
+    bool flashShown_ = false;
     std::vector<int> counts_;
     Placement placement_;
     std::unique_ptr<gui::Button::Style> style_;

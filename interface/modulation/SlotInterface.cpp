@@ -1,6 +1,8 @@
 #include "interface/modulation/SlotInterface.h"
 
 #include <initializer_list>
+#include <memory>
+#include <string>
 
 #include "framework/AbstractPluginParameter.h"
 #include "gui/Bitmap.h"
@@ -14,7 +16,9 @@
 #include "interface/modulation/AbstractSlotController.h"
 #include "interface/modulation/ModulationArt.h"
 #include "interface/modulation/ModulationMatrixPluginInterface.h"
+#include "gui/UserInterface.h"
 #include "modulation/ModMatrixParamController.h"
+#include "modulation/ModulationLayout.h"
 #include "modulation/ModulationSlotParameterSetList.h"
 
 namespace {
@@ -41,7 +45,9 @@ std::vector<std::string> itemsOf(const AbstractPluginParameter* p) {
 
 }  // namespace
 
-// The target selector: targets of sources that are not in use cannot be chosen.
+// The target selector. Its menu groups the targets by section and source ("Delay 1", "XLFO 2", "Slot
+// Levels"), in target order, so that any target is two moves away; the targets of sources that are
+// not in use cannot be chosen, and a group with none to choose is greyed as a whole.
 class SlotInterface::TargetButton : public gui::SelectButton {
 public:
     TargetButton(gui::UserInterface* ui, const gui::Button::Style* style, ModulationMatrixPluginInterface& editor)
@@ -49,15 +55,79 @@ public:
 
 protected:
     gui::PopupMenu* menuForPress() override {
-        gui::PopupMenu* menu = gui::SelectButton::menuForPress();
+        if (!menu_) menu_ = userInterface()->createPopupMenu();
+        menu_->clearItems();
+        leaves_.clear();
+        const std::vector<std::string>& names = items();
         // Item 0 is "no target"; item i is target i - 1.
-        for (int i = 1; menu && i < menu->itemCount(); ++i)
-            if (gui::MenuItem* item = menu->itemAt(i)) item->enabled = editor_.isTargetInUse(i - 1);
-        return menu;
+        if (!names.empty()) addLeaf(*menu_, 0, names[0], true);
+        int target = 0;
+        for (int g = 0; g < modulationlayout::kTargetGroupCount; ++g) {
+            const modulationlayout::TargetGroup& group = modulationlayout::kTargetGroups[g];
+            const int per = modulationlayout::itemCount(group);
+            const bool slots = g == modulationlayout::SlotTargets;
+            auto* submenu = slots ? new gui::MenuItem("Slot Levels") : nullptr;
+            for (int set = 0; set < group.sets; ++set) {
+                const std::string label = *group.prefix ? group.prefix + (" " + std::to_string(set + 1)) : "";
+                // A group without a prefix (the input and output levels) lists its items alone.
+                if (!slots) submenu = *group.prefix ? new gui::MenuItem(label) : new gui::MenuItem("Input and Output");
+                for (int item = 0; item < per; ++item, ++target) {
+                    if (target + 1 >= int(names.size())) break;
+                    const std::string& full = names[std::size_t(target + 1)];
+                    // Inside its group a target goes by its own name: "Time" under "Delay 1".
+                    std::string shown = full;
+                    if (slots)
+                        shown = label;
+                    else if (!label.empty() && full.rfind(label + " ", 0) == 0)
+                        shown = full.substr(label.size() + 1);
+                    addLeaf(*submenu, target + 1, shown, editor_.isTargetInUse(target));
+                }
+                if (!slots) addGroup(submenu);
+            }
+            if (slots) addGroup(submenu);
+        }
+        return menu_.get();
     }
 
 private:
+    void addLeaf(gui::Menu& menu, int index, const std::string& name, bool enabled) {
+        auto* item = new gui::MenuItem(name);
+        item->enabled = enabled;
+        // No item is marked while the button stands for several values.
+        item->checkMark = !multiple && index == value - minimum;
+        item->chosenEvent.addHandler(this, &TargetButton::leafChosen);
+        menu.addItem(item);
+        leaves_.emplace_back(item, index);
+    }
+    void addGroup(gui::MenuItem* group) {
+        if (group->itemCount() == 0) {
+            delete group;
+            return;
+        }
+        bool any = false, marked = false;
+        for (int i = 0; i < group->itemCount(); ++i) {
+            any = any || group->itemAt(i)->enabled;
+            marked = marked || group->itemAt(i)->checkMark.get();
+        }
+        group->enabled = any;
+        // The group of the chosen target carries its mark too, so the way to it shows.
+        group->checkMark = marked;
+        menu_->addItem(group);
+    }
+    void leafChosen(void* sender) {
+        for (const auto& [item, index] : leaves_)
+            if (item == sender) {
+                editTo(minimum + index);
+                // The chosen item now stands for every value the button showed.
+                multiple = false;
+                return;
+            }
+    }
+
     ModulationMatrixPluginInterface& editor_;
+    std::unique_ptr<gui::PopupMenu> menu_;
+    // The chosen item's index in the button's list, by menu item.
+    std::vector<std::pair<gui::MenuItem*, int>> leaves_;
 };
 
 SlotInterface::SlotInterface(gui::UserInterface* ui, AbstractSlotController& slots, const ModulationArt* art)

@@ -103,8 +103,11 @@ bool SourceContainer::hasHighlightedRow() const {
 void SourceContainer::addSlotClicked(void* sender) {
     for (std::size_t k = 0; k < addSlot_.size(); ++k)
         if (addSlot_[k] == sender) {
-            if (controller_.slots().createSlot(firstSource_ + int(k), -1) >= 0)
+            if (controller_.slots().createSlot(firstSource_ + int(k), -1) >= 0) {
                 controller_.editor().refreshControls();
+                // The new row pushed the button along, maybe into a new column out of sight.
+                controller_.scrollToShow(*addSlot_[k]);
+            }
             return;
         }
 }

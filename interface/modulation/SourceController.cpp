@@ -11,6 +11,7 @@
 #include "gui/ScrollArea.h"
 #include "gui/ScrollButton.h"
 #include "gui/ScrollStrip.h"
+#include "gui/Text.h"
 #include "gui/Timer.h"
 #include "gui/UserInterface.h"
 #include "interface/modulation/ModulationArt.h"
@@ -29,7 +30,9 @@ namespace {
 
 constexpr gui::Rgba kBackground{34, 38, 44, 255};
 constexpr gui::Rgba kHintInk{150, 156, 164, 255};
-constexpr int kHintWidth = 420;
+// The hint keeps to the visible strip: it wraps into lines no narrower than this.
+constexpr int kHintMinimumWidth = 180;
+constexpr int kHintGap = 12;
 // The section's top edge stays clear for the Modulation button above it.
 constexpr int kTopMargin = 2;
 
@@ -72,6 +75,7 @@ SourceController::SourceController(gui::UserInterface* ui, ModulationMatrixPlugi
                                    const ModulationArt& art)
     : gui::Control(ui), editor_(editor), factory_(factory), art_(art) {
     menu_ = ui->createPopupMenu();
+    menu_->openingEvent.setOwnerHandler(this, &SourceController::menuOpening);
     auto sort = std::make_unique<gui::MenuItem>(kSortSlots);
     sort->chosenEvent.setOwnerHandler(this, &SourceController::menuItemChosen);
     menu_->addItem(std::move(sort));
@@ -162,6 +166,14 @@ SourceInterface* SourceController::interfaceOf(int kind, int set) const {
 }
 
 // --- adding and removing -------------------------------------------------------------------------
+
+void SourceController::menuOpening(void*) {
+    // A kind whose list is full can take no more: its item is greyed.
+    for (int k = 0; k < kindCount() && k < menu_->itemCount(); ++k) {
+        const AbstractParameterSetList* l = kinds_[std::size_t(k)].list;
+        menu_->itemAt(k)->enabled = l->activeCount() < l->maximumCount();
+    }
+}
 
 void SourceController::menuItemChosen(void* sender) {
     const int index = menu_->indexOf(static_cast<gui::MenuItem*>(sender));
@@ -349,10 +361,25 @@ void SourceController::layoutRow() {
         x += shown->width() + SourceInterface::kGap * 2;
     }
     if (hint_->visible.get()) {
-        hint_->setBounds(x + 8, height / 2 - 8, kHintWidth, 16);
-        x += 8 + kHintWidth;
+        // One line when the visible strip has room for it, else wrapped to the room there is.
+        gui::Text& t = hint_->text();
+        const int room = std::max(kHintMinimumWidth, strip_->area().width() - x - 2 * kHintGap -
+                                                         2 * gui::MultiLabel::kMargin);
+        t.wrapMode = gui::Text::SingleLine;
+        t.maximumWidth = 0;
+        if (t.getWidth() > room) {
+            t.wrapMode = gui::Text::WordWrap;
+            t.maximumWidth = room;
+        }
+        // The label's margins inside, and room for the descenders.
+        const int w = t.getWidth() + 2 * gui::MultiLabel::kMargin + 2;
+        const int h = t.getHeight() + 2 * gui::MultiLabel::kMargin + 2;
+        hint_->setBounds(x + kHintGap, std::max(0, (height - h) / 2), w, h);
+        x += kHintGap + w + kHintGap;
     }
-    row_->setBounds(row_->bounds.get().left, 0, std::max(x, 1), height);
+    // At least as wide as the visible strip: a click on the empty part right of the panels lands
+    // on the row and clears the highlight.
+    row_->setBounds(row_->bounds.get().left, 0, std::max({x, 1, strip_->area().width()}), height);
     row->busy = false;
     bar_->refresh();
 }
@@ -360,6 +387,10 @@ void SourceController::layoutRow() {
 void SourceController::resized() {
     bar_->setBounds(0, kTopMargin, width(), kBarHeight);
     strip_->setBounds(0, kTopMargin + kBarHeight + 2, width(), std::max(0, height() - kTopMargin - kBarHeight - 4));
+    // A click on an arrow moves the strip by half of what shows.
+    const int step = std::max(1, strip_->area().width() / 2);
+    strip_->leftButton().clickStep = step;
+    strip_->rightButton().clickStep = step;
     layoutRow();
 }
 
@@ -370,6 +401,18 @@ void SourceController::scrollToSource(int kind, int set) {
     const int left = row_->bounds.get().left + shown->bounds.get().left;
     const float centred = area.scrollPosition() + float(left - (area.width() - shown->width()) / 2);
     area.setScrollPosition(shown->width() <= area.width() ? centred : area.scrollPosition() + float(left));
+}
+
+void SourceController::scrollToShow(const gui::Control& control) {
+    gui::ScrollArea& area = strip_->area();
+    const int left = control.toRoot({0, 0}).x - area.toRoot({0, 0}).x;
+    const int right = left + control.width();
+    // The least movement that shows the control whole, with a little room beside it.
+    constexpr int kRoom = 8;
+    if (right + kRoom > area.width())
+        area.setScrollPosition(area.scrollPosition() + float(right + kRoom - area.width()));
+    else if (left - kRoom < 0)
+        area.setScrollPosition(area.scrollPosition() + float(left - kRoom));
 }
 
 void SourceController::stripClicked(void*) {

@@ -66,6 +66,8 @@ public:
     void addSource(int kind);
     void removeSource(int kind, int set);
     void scrollToSource(int kind, int set);
+    // Scrolls the strip as little as shows the control (inside the strip) whole.
+    void scrollToShow(const gui::Control& control);
     void sortSlots();
     // Makes the panels follow the active counts, then the slot views.
     void rebuild();
@@ -81,6 +83,7 @@ public:
     SourceInterface* interfaceOf(int kind, int set) const;
     // The strip's hint; empty when none shows.
     std::string hintText() const;
+    gui::Label& hintLabel() const { return *hint_; }
     bool additionPending() const { return pendingAdd_.kind >= 0; }
     bool removalPending() const { return pendingRemove_.kind >= 0; }
 
@@ -118,6 +121,7 @@ private:
     void updateHint();
     void removalFinished(void*);
     void additionExpired(void*);
+    void menuOpening(void*);
     void menuItemChosen(void* sender);
     void stripClicked(void*);
     int kindOfList(int parameterIndex);

@@ -1,6 +1,7 @@
 #include "interface/modulation/SourceInterface.h"
 
 #include "gui/Button.h"
+#include "interface/delay/SectionPresetButton.h"
 #include "interface/modulation/ModulationArt.h"
 #include "interface/modulation/SourceContainer.h"
 #include "interface/modulation/SourceController.h"
@@ -44,6 +45,8 @@ void SourceInterface::setIndex(int set, int firstSource) {
     if (set == set_) return;
     set_ = set;
     controller_.factory().showSet(*panel_, set);
+    // The panel's Preset button is made for the set it shows.
+    layout();
 }
 
 void SourceInterface::refresh() {
@@ -68,6 +71,11 @@ void SourceInterface::layout() {
     const int panelWidth = panel_->width();
     int x = panelWidth - 4 - remove_->width();
     remove_->setPosition({x, kTitleButtonY + (18 - remove_->height()) / 2});
+    // The panel's Preset button stands next to the remove button.
+    if (gui::Button* presets = panel_->presetButton()) {
+        x -= presets->width() + 2;
+        presets->setPosition({x, kTitleButtonY + (18 - presets->height()) / 2});
+    }
     for (int i = sourceCount_ - 1; i >= 0; --i) {
         SourceDragButton* b = drag_[std::size_t(i)];
         x -= b->width() + 2;

@@ -142,12 +142,16 @@ void SourceSelectionBar::refresh() {
         if (i > 0) room = std::min(room, c - centres[i - 1]);
         if (i + 1 < shown.size()) room = std::min(room, centres[i + 1] - c);
         const int widest = std::max(kMinimumButtonWidth, room - 1);
+        // The source's name ("Mod Wheel (MS 1)" for a MIDI source), else its title, else the
+        // title's number.
+        const std::string name = shown[i]->panel().displayName();
         const std::string title = shown[i]->panel().title();
         const std::string number = title.substr(title.find_last_of(' ') + 1);
         const int styleWidth = b->style().width > 0 ? b->style().width : 20;
         int w = std::min(styleWidth, widest);
-        for (const std::string& name : {title, number}) {
-            b->setText(name);
+        for (const std::string& candidate : {name, title, number}) {
+            if (candidate.empty()) continue;
+            b->setText(candidate);
             b->text().maximumWidth = 0;  // measured whole
             const int needed = std::max(styleWidth, b->text().getWidth() + 2 * kNameMargin);
             if (needed <= widest) {

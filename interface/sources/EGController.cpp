@@ -5,6 +5,7 @@
 
 #include "framework/AbstractPluginParameter.h"
 #include "gui/Bitmap.h"
+#include "gui/ModifierMap.h"
 #include "interface/ParameterEditor.h"
 #include "interface/sources/SourceArt.h"
 
@@ -38,22 +39,24 @@ void EGController::Dot::mouseDown(int button, gui::Point point, int flags) {
     gui::RolloverValueControl::mouseDown(button, point, flags);
     if (button != 0 || resetOnPress(flags)) return;
     dragging_ = true;
-    press_ = toRoot(point);
-    pressValue_ = value;
+    last_ = toRoot(point);
+    dragged_ = value;
 }
 
 void EGController::Dot::mouseMove(gui::Point point, int flags) {
     gui::RolloverValueControl::mouseMove(point, flags);
     if (!dragging_) return;
-    // Measured in the root: the dot itself moves while it is dragged.
+    // Measured in the root: the dot itself moves while it is dragged. Each move adds its own
+    // distance, so the fine modifier may come and go during the drag.
     const gui::Point now = toRoot(point);
-    const gui::Rect r = owner_.plot();
     const bool level = place_ == Sustain;
-    const int pixels = level ? press_.y - now.y : now.x - press_.x;
-    const int span = std::max(level ? r.height() : int(float(r.width()) / (5.0f + kPlateau)), 1);
+    const int pixels = level ? last_.y - now.y : now.x - last_.x;
+    last_ = now;
+    const int span = std::max(level ? owner_.plot().height() : kTimeDragSpan, 1);
     double moved = double(pixels) * range() / span;
-    if (flags & Shift) moved *= 0.1;
-    edit(Change, pressValue_ + int(std::lround(moved)) - accumulatedValue());
+    if (gui::ModifierMap::lookupModifierAction(flags) & gui::ModifierMap::Fine) moved *= 0.1;
+    dragged_ = std::clamp(dragged_ + moved, double(minimum.get()), double(maximum.get()));
+    edit(Change, int(std::lround(dragged_)) - accumulatedValue());
 }
 
 void EGController::Dot::mouseUp(int button, gui::Point point, int flags) {
@@ -138,9 +141,10 @@ gui::Rect EGController::plot() const {
 
 void EGController::layout() {
     const gui::Rect r = plot();
-    // Five timed stages and, between decay and hold, a sustain plateau of half a stage that keeps
-    // the sustain dot apart from its neighbours.
-    const float stage = float(r.width()) / (5.0f + kPlateau);
+    // Five timed stages, each at least a dot's gap after the one before, and between decay and
+    // hold the sustain plateau with its dot: however short the stages, no dot covers another.
+    const float gap = float(kDotGap);
+    const float stage = std::max(float(r.width()) - 5.0f * gap, 5.0f) / 5.0f;
     Envelope& e = envelope_;
     e.top = float(r.top);
     e.bottom = float(r.bottom);
@@ -148,14 +152,15 @@ void EGController::layout() {
     float x = float(r.left);
     x += float(normalized(Delay)) * stage;
     e.x[Delay] = x;
-    x += float(normalized(Attack)) * stage;
+    x += gap + float(normalized(Attack)) * stage;
     e.x[Attack] = x;
-    x += float(normalized(Decay)) * stage;
+    x += gap + float(normalized(Decay)) * stage;
     e.x[Decay] = x;
-    e.x[Sustain] = x + kPlateau * stage / 2.0f;
-    x += kPlateau * stage + float(normalized(Hold)) * stage;
+    x += gap;
+    e.x[Sustain] = x;
+    x += gap + float(normalized(Hold)) * stage;
     e.x[Hold] = x;
-    x += float(normalized(Release)) * stage;
+    x += gap + float(normalized(Release)) * stage;
     e.x[Release] = x;
     // Each segment leaves steeply and arrives flat, as the generator's curves do.
     auto segment = [](gui::CubicSegment& s, float x1, float y1, float x2, float y2) {

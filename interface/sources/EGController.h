@@ -16,8 +16,11 @@ class EGController : public gui::Control {
 public:
     enum Place { Delay = 0, Attack = 1, Decay = 2, Sustain = 3, Hold = 4, Release = 5, PlaceCount = 6 };
     static constexpr int kRange = 1000;
-    // The width of the sustain plateau, in stages.
-    static constexpr float kPlateau = 0.5f;
+    // Pixels between two neighbouring dots at the least: stages of no time keep their dots apart.
+    static constexpr int kDotGap = 14;
+    // Dragging a time dot this far covers its whole range (ten times as far with the fine
+    // modifier), however narrow the display draws the stage.
+    static constexpr int kTimeDragSpan = 160;
     static constexpr int kMarginLeft = 14, kMarginTop = 8, kMarginRight = 10, kMarginBottom = 8;
 
     // A dot on the envelope; times move sideways, the sustain level up and down.
@@ -40,8 +43,9 @@ public:
         int place_;
         bool dragging_ = false;
         bool hover_ = false;
-        gui::Point press_;
-        int pressValue_ = 0;
+        // The pointer at the last move (in the root) and the value dragged to so far, unrounded.
+        gui::Point last_;
+        double dragged_ = 0.0;
     };
 
     // The envelope in the display's pixels: attack, decay and release as cubic segments.

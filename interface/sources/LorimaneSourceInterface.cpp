@@ -7,7 +7,9 @@
 #include "gui/ToggleButton.h"
 #include "gui/UserInterface.h"
 #include "interface/ParameterEditor.h"
+#include "interface/delay/SectionPresetButton.h"
 #include "interface/sources/SourceTitles.h"
+#include "persistence/ComponentPresetHandler.h"
 
 LorimaneSourceInterface::LorimaneSourceInterface(gui::UserInterface* ui, ParameterEditor& editor,
                                                  const SourceLayout& layout, int kind)
@@ -34,9 +36,32 @@ void LorimaneSourceInterface::setIndex(int set) {
     set_ = set;
     title_->text().text = sourcetitles::title(kind_, set);
     displayName_ = sourcetitles::displayName(kind_, set);
+    makePresetButton();
     if (set >= 0 && set < layout_.setCount(kind_)) bindSet(set);
     refresh();
     invalidateAll();
+}
+
+void LorimaneSourceInterface::setPresetHandlerFactory(PresetHandlerFactory factory) {
+    presetHandlers_ = std::move(factory);
+    makePresetButton();
+}
+
+void LorimaneSourceInterface::makePresetButton() {
+    // A handler serves one set: the button is made again for each set the panel shows.
+    std::unique_ptr<ComponentPresetHandler> handler;
+    if (presetHandlers_ && set_ >= 0) handler = presetHandlers_(set_);
+    if (presetButton_ && handler && handler->instance() == presetButton_->handler().instance()) return;
+    delete presetButton_;
+    presetButton_ = nullptr;
+    if (!handler) return;
+    presetButton_ = new SectionPresetButton(userInterface(), std::move(handler), art_->button);
+    presetButton_->iconOverride[0] = presetButton_->iconOverride[1] = SourceArt::image("IconSave");
+    presetButton_->hint = kPresetHint;
+    presetButton_->doubleClickEnabled = false;
+    // At the top right; whoever lays out the title row places it beside the remove button.
+    presetButton_->setBounds(width() - kPresetButtonSize - 4, 1, kPresetButtonSize, kPresetButtonSize);
+    presetButton_->parent = this;
 }
 
 void LorimaneSourceInterface::bindParameter(int index, gui::ValueControl* control, const std::string& hint) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -12,6 +13,8 @@
 
 class ParameterEditor;
 class AbstractPluginParameter;
+class ComponentPresetHandler;
+class SectionPresetButton;
 
 namespace gui {
 class ValueControl;
@@ -27,6 +30,13 @@ class Image;
 class LorimaneSourceInterface : public gui::Control {
 public:
     static constexpr int kTitleHeight = 18;
+    static constexpr int kPresetButtonSize = 16;
+    static constexpr const char* kPresetHint =
+        "The Preset button for a modulation source shows a section preset menu for sources of the same type: "
+        "choose one to load only this source's settings, or save them as a preset of their own.";
+
+    // The section presets of the kind for one set; none for a kind without them.
+    using PresetHandlerFactory = std::function<std::unique_ptr<ComponentPresetHandler>(int set)>;
 
     LorimaneSourceInterface(gui::UserInterface* ui, ParameterEditor& editor, const SourceLayout& layout,
                             int kind);
@@ -42,6 +52,11 @@ public:
     std::string title() { return title_->text().text; }
     // The name on the panel's source-bar button.
     const std::string& displayName() const { return displayName_; }
+
+    // Gives the panel its Preset button, pointed at the shown set's presets from then on.
+    void setPresetHandlerFactory(PresetHandlerFactory factory);
+    // The Preset button of the shown set; none for a kind without section presets.
+    SectionPresetButton* presetButton() const { return presetButton_; }
 
     // A selector's items are the texts of the parameter's values.
     static void fillItems(gui::SelectButton& selector, const AbstractPluginParameter* p);
@@ -76,9 +91,13 @@ protected:
     std::unique_ptr<SourceArt> art_;
 
 private:
+    void makePresetButton();
+
     int kind_;
     int set_ = -1;
     gui::Label* title_ = nullptr;
     std::string displayName_;
+    PresetHandlerFactory presetHandlers_;
+    SectionPresetButton* presetButton_ = nullptr;
     std::vector<std::pair<int, gui::ValueControl*>> bindings_;
 };

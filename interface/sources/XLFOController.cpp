@@ -20,6 +20,8 @@
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
+// Where a check box's label starts: after the check mark (3 + 12 pixels) and a gap.
+constexpr int kCheckLabelX = 17;
 
 // The XLFO's 25 snap levels: the nearest level of a normalised value.
 double snapLevel(double x) {
@@ -659,13 +661,18 @@ XLFOController::StepInterface::StepInterface(gui::UserInterface* ui, XLFOControl
     function->text().size = 7;
     function->text().colour = SourceArt::kInk;
     auto* random = new gui::ToggleButton(ui, art.button);
-    random->setBounds(68, 70, 50, 18);
+    random->setBounds(68, 70, 52, 18);
     random->setText("Random");
     random->text().size = 7;
     random->text().colour = SourceArt::kInk;
     random->iconOverride[1] = SourceArt::image("IconCheckDark");
     random->iconAlignment = gui::Button::Left;
     random->iconMargin = 3;
+    // The label starts after the check mark's place, so the mark never covers it; the margin
+    // stays small so that the label keeps its whole width.
+    random->textAlignment = gui::Button::Left;
+    random->textMargin = 2;
+    random->textOffsetX = kCheckLabelX - 2;
     controls_ = {valueKnob, glideKnob, function, random};
     for (gui::ValueControl* c : controls_) {
         c->parent = this;

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/LorimaneSettings.h"
+#include "gui/Bitmap.h"
+#include "gui/native/WindowControl.h"
 #include "gui/Knob.h"
+#include "gui/ScrollButton.h"
 #include "gui/ScrollArea.h"
 #include "gui/ScrollStrip.h"
 #include "gui/LevelButton.h"
@@ -17,6 +22,7 @@
 #include "interface/modulation/ModulationMatrixPluginInterface.h"
 #include "interface/modulation/SlotInterface.h"
 #include "interface/modulation/SourceController.h"
+#include "gui/Label.h"
 #include "gui/Text.h"
 #include "interface/modulation/SourceDragButton.h"
 #include "interface/modulation/SourceInterface.h"
@@ -25,6 +31,8 @@
 #include "interface/sources/EGController.h"
 #include "interface/sources/LorimaneSourceInterface.h"
 #include "interface/sources/EGSourceInterface.h"
+#include "interface/delay/SectionPresetButton.h"
+#include "persistence/ComponentPresetHandler.h"
 #include "modulation/ModMatrixParamController.h"
 #include "modulation/ModulationTargetParameter.h"
 #include "modulation/ModulationMatrixPlugin.h"
@@ -76,6 +84,21 @@ protected:
         window().click(p.x, p.y);
     }
     std::string text(const std::string& name) { return param(name).plainToText(param(name).value()); }
+    // Sets a parameter as the host would and lets the editor hear of it.
+    void hostSet(const std::string& name, const std::string& typed) {
+        float plain = 0.0f;
+        ASSERT_TRUE(param(name).textToPlain(typed, plain)) << name << " = " << typed;
+        param(name).setValue(plain, 0);
+        plugin->deliverParameterReports();
+        system.advance(60);
+    }
+    static gui::Rect rootRect(const gui::Control& c) {
+        const gui::Point p = c.toRoot({0, 0});
+        return gui::Rect::ofSize(p.x, p.y, c.width(), c.height());
+    }
+    static bool overlap(const gui::Control& a, const gui::Control& b) {
+        return !rootRect(a).intersection(rootRect(b)).isEmpty();
+    }
     int slotCount() { return int(param("Num Active Slots").value()); }
     ModMatrixParamController& slots() { return *mod().slotController(); }
 };
@@ -93,10 +116,15 @@ TEST_F(ModulationSectionTest, AddSourceMenuHintsAndFullLists) {
     EXPECT_EQ(int(param("Num Active XLFOs").value()), 6);
     EXPECT_EQ(section()->interfaces().size(), 6u);
     EXPECT_EQ(section()->hintText(), "");
+    // A full list's kind is greyed; the others stay.
+    EXPECT_EQ(openMenu(*section()->bar().addSourceButton()),
+              (std::vector<std::string>{"New XY Controller", "New XLFO [disabled]", "New Envelope Generator",
+                                        "New Envelope Follower", "New MIDI Source", "Sort Slots"}));
     // Each addition is one step for undo.
     editor->undo();
     system.advance(50);
     EXPECT_EQ(section()->interfaces().size(), 5u);
+    EXPECT_EQ(openMenu(*section()->bar().addSourceButton()).at(1), "New XLFO");
 }
 
 TEST_F(ModulationSectionTest, DropOnTargetCreatesSlotAndFullListRefuses) {
@@ -143,11 +171,14 @@ TEST_F(ModulationSectionTest, SourceButtonsShowTheirPanelsTitlesSideBySide) {
         ASSERT_EQ(buttons.size(), shown.size());
         for (std::size_t i = 0; i < buttons.size(); ++i) {
             SourceSelectionBar::SourceButton& b = *buttons[i];
-            const std::string title = shown[i]->panel().title(), name = b.text().text.get();
+            const std::string full = shown[i]->panel().displayName(), title = shown[i]->panel().title();
+            const std::string name = b.text().text.get();
             if (crowded)
-                EXPECT_TRUE(name.empty() || name == title || name == title.substr(title.rfind(' ') + 1)) << name;
+                EXPECT_TRUE(name.empty() || name == full || name == title ||
+                            name == title.substr(title.rfind(' ') + 1))
+                    << name;
             else
-                EXPECT_EQ(name, title);
+                EXPECT_EQ(name, full);
             gui::Text whole;
             whole.size = b.text().size.get();
             whole.text = name;
@@ -287,12 +318,29 @@ TEST_F(ModulationSectionTest, IndicatorWhileSectionHiddenOnlyFlashesTheButton) {
     ModulationIndicator* indicator = section()->indicators().indicatorOf(indexOf("Wet Level"));
     ASSERT_TRUE(indicator);
     auto* button = dynamic_cast<LorimaneInterface&>(*editor).modulationButton();
+    // What the window shows of the button: the flash must be seen, not only be a state.
+    auto face = [&] {
+        const gui::Bitmap* drawn = ui->windowControl()->backBuffer();
+        const gui::Rect r = rootRect(*button);
+        std::vector<uint32_t> pixels;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) pixels.push_back(drawn->pixel(x, y));
+        return pixels;
+    };
+    window().moveCursorOutside();
+    system.advance(400);
+    const std::vector<uint32_t> normal = face();
     const gui::Point p = centre(*indicator);
     window().click(p.x, p.y);
+    window().moveCursorOutside();
     EXPECT_EQ(button->visualState(), gui::Button::Hovered);
     EXPECT_FALSE(section()->slots().hasFilter());
-    system.advance(ModulationIndicatorManager::kFlashMs + 20);
+    EXPECT_FALSE(button->value.get()) << "the section stays hidden";
+    system.advance(120);
+    EXPECT_NE(face(), normal) << "the flash shows";
+    system.advance(ModulationIndicatorManager::kFlashMs + 400);
     EXPECT_EQ(button->visualState(), gui::Button::Normal);
+    EXPECT_EQ(face(), normal);
 }
 
 TEST_F(ModulationSectionTest, CountChangeKeepsTheHighlightAndSlotChangesFollowIt) {
@@ -340,7 +388,7 @@ TEST_F(ModulationSectionTest, DropAnimationRunsIntoTheNewSlotsOwnRow) {
     for (gui::Control* c : root().children()) EXPECT_FALSE(dynamic_cast<ModulationDragStage*>(c));
 }
 
-TEST_F(ModulationSectionTest, TargetMenuOffersOnlyTargetsOfSourcesInUse) {
+TEST_F(ModulationSectionTest, TargetMenuGroupsTargetsBySectionAndSourceAndOffersOnlyThoseInUse) {
     openShown();
     addSource("New XLFO");
     section()->interfaces()[0]->container().addSlotButton(0)->clicked();
@@ -348,18 +396,68 @@ TEST_F(ModulationSectionTest, TargetMenuOffersOnlyTargetsOfSourcesInUse) {
     ASSERT_TRUE(section()->slots().getSlotInterface(0));
     EXPECT_EQ(text("Slot 1 Source"), "XLFO 1");
     EXPECT_EQ(text("Slot 1 Target"), "< Target >");
-    auto state = [&](const std::string& item) {
+    auto menu = [&](const std::string& choose = {}) {
         section()->scrollToSource(1, 0);
-        for (const std::string& line : openMenu(*section()->slots().getSlotInterface(0)->targetButton()))
-            if (line.rfind(item, 0) == 0) return line;
-        return std::string("missing");
+        return openMenu(*section()->slots().getSlotInterface(0)->targetButton(), choose);
     };
-    EXPECT_EQ(state("XLFO 3 Freq"), "XLFO 3 Freq [disabled]");
-    EXPECT_EQ(state("XLFO 1 Freq"), "XLFO 1 Freq");
-    EXPECT_EQ(state("Wet Level"), "Wet Level");
+    const std::vector<std::string> lines = menu();
+    // Every target two moves away: a group, then the target in it, in target order, named so that
+    // group and item make the target's name.
+    std::vector<std::string> groups, targets;
+    std::string group;
+    for (const std::string& line : lines) {
+        const bool item = line.rfind("  ", 0) == 0;
+        ASSERT_NE(line.rfind("    ", 0), 0u) << "no deeper than one submenu: " << line;
+        std::string name = line.substr(item ? 2 : 0);
+        name = name.substr(0, name.find(" ["));
+        if (!item) {
+            groups.push_back(line);
+            group = name;
+            continue;
+        }
+        if (group == "Slot Levels")
+            targets.push_back(name + " Level");
+        else if (group == "Input and Output")
+            targets.push_back(name);
+        else
+            targets.push_back(group + " " + name);
+    }
+    const AbstractPluginParameter& target = param("Slot 1 Target");
+    std::vector<std::string> all;
+    for (int t = 1; t <= int(target.maxValue()); ++t) all.push_back(target.plainToText(float(t)));
+    EXPECT_EQ(targets, all);
+    const std::vector<std::string> expectedGroups = {
+        "< Target >",         "Delay 1",           "Delay 2",           "Filter 1",          "Filter 2",
+        "XLFO 1",             "XLFO 2 [disabled]", "XLFO 3 [disabled]", "XLFO 4 [disabled]", "XLFO 5 [disabled]",
+        "XLFO 6 [disabled]",  "EG 1 [disabled]",   "EG 2 [disabled]",   "EG 3 [disabled]",   "EG 4 [disabled]",
+        "EG 5 [disabled]",    "EG 6 [disabled]",   "EF 1 [disabled]",   "EF 2 [disabled]",   "EF 3 [disabled]",
+        "EF 4 [disabled]",    "Input and Output",  "Slot Levels"};
+    // "< Target >" is the one item of its own; it is marked while no target is chosen.
+    ASSERT_FALSE(groups.empty());
+    groups[0] = groups[0].substr(0, groups[0].find(" ["));
+    EXPECT_EQ(groups, expectedGroups);
+    auto find = [&](const std::vector<std::string>& in, const std::string& start) {
+        const auto at = std::find_if(in.begin(), in.end(), [&](const std::string& l) { return l.rfind(start, 0) == 0; });
+        return at == in.end() ? std::string("missing") : *at;
+    };
+    // Inside a greyed group every target is greyed too; slot 1's own level is in use.
+    EXPECT_EQ(find(lines, "  Glide") , "  Glide");  // XLFO 1's
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "  Glide [disabled]"), 5);
+    EXPECT_EQ(find(lines, "  Slot 1"), "  Slot 1");
+    EXPECT_EQ(find(lines, "  Slot 2"), "  Slot 2 [disabled]");
+
+    // XLFO 1's Phase Offset is the one enabled item of that name.
+    menu("Phase Offset");
+    system.advance(50);
+    EXPECT_EQ(text("Slot 1 Target"), "XLFO 1 Phase Offset");
+    EXPECT_EQ(section()->slots().getSlotInterface(0)->targetButton()->text().text.get(), "XLFO 1 Phase Offset");
+    const std::vector<std::string> again = menu();
+    EXPECT_EQ(find(again, "XLFO 1"), "XLFO 1 [checked]");
+    EXPECT_EQ(find(again, "  Phase Offset"), "  Phase Offset [checked]");
+
     addSource("New XLFO");
     addSource("New XLFO");
-    EXPECT_EQ(state("XLFO 3 Freq"), "XLFO 3 Freq");
+    EXPECT_EQ(find(menu(), "XLFO 3"), "XLFO 3");
 }
 
 TEST_F(ModulationSectionTest, RemoveSlotTakesTheSlotsModulatingItsLevel) {
@@ -470,6 +568,145 @@ TEST_F(ModulationSectionTest, UndoDuringPendingRemovalRemovesNothing) {
     EXPECT_FALSE(section()->removalPending());
     addSource("New XLFO");  // nothing stays blocked
     EXPECT_EQ(int(param("Num Active XLFOs").value()), 3);
+}
+
+TEST_F(ModulationSectionTest, SourcePanelsPresetButtonsLoadTheirKindsPresetsIntoTheirOwnSet) {
+    openShown();
+    struct Case {
+        const char* item;
+        int kind;
+        const char* preset;
+        const char* first;   // a parameter the preset sets, of the first set
+        const char* second;  // the same parameter of the second set, whose panel loads it
+    };
+    const Case cases[] = {{"New XLFO", 1, "Slow Sine", "XLFO 1 Frequency", "XLFO 2 Frequency"},
+                          {"New Envelope Generator", 2, "Pluck", "EG 1 Decay", "EG 2 Decay"},
+                          {"New Envelope Follower", 3, "Fast Ducker", "EF 1 Attack", "EF 2 Attack"},
+                          {"New MIDI Source", 4, "Velocity", "MIDI Source 1 Input", "MIDI Source 2 Input"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        addSource(c.item);
+        addSource(c.item);
+        SourceInterface* shown = section()->interfaceOf(c.kind, 1);
+        ASSERT_TRUE(shown);
+        SectionPresetButton* presets = shown->panel().presetButton();
+        ASSERT_TRUE(presets);
+        EXPECT_TRUE(presets->isShowing());
+        // In the title row beside the remove button, covering neither it nor a drag handle.
+        EXPECT_LE(rootRect(*presets).bottom, rootRect(shown->panel()).top + LorimaneSourceInterface::kTitleHeight);
+        EXPECT_LE(rootRect(*presets).right, rootRect(*shown->removeButton()).left);
+        EXPECT_FALSE(overlap(*presets, *shown->dragButton(0)));
+        const std::string before = text(c.first), other = text(c.second);
+        const int steps = history().undoCount();
+        const std::vector<std::string> items = openMenu(*presets, c.preset);
+        system.advance(50);
+        EXPECT_NE(std::find(items.begin(), items.end(), "Default"), items.end());
+        EXPECT_NE(std::find(items.begin(), items.end(), c.preset), items.end());
+        ASSERT_FALSE(items.empty());
+        EXPECT_EQ(items.back(), ComponentPresetHandler::kSaveAs);
+        EXPECT_NE(text(c.second), other) << "the panel's own set takes the preset";
+        EXPECT_EQ(text(c.first), before) << "the other set keeps its settings";
+        EXPECT_EQ(history().undoCount(), steps + 1);
+    }
+    // The XY pad has no section presets.
+    addSource("New XY Controller");
+    ASSERT_TRUE(section()->interfaceOf(0, 0));
+    EXPECT_FALSE(section()->interfaceOf(0, 0)->panel().presetButton());
+}
+
+TEST_F(ModulationSectionTest, TheSourceBarNamesAMidiSourceAfterWhatItListensTo) {
+    openShown();
+    addSource("New MIDI Source");
+    addSource("New MIDI Source");
+    auto names = [&] {
+        std::vector<std::string> shown;
+        for (SourceSelectionBar::SourceButton* b : section()->bar().buttons()) shown.push_back(b->text().text.get());
+        return shown;
+    };
+    EXPECT_EQ(names(), (std::vector<std::string>{"Mod Wheel (MS 1)", "Mod Wheel (MS 2)"}));
+    hostSet("MIDI Source 1 Input", "Controller");
+    hostSet("MIDI Source 1 Controller Number", "7");
+    hostSet("MIDI Source 2 Input", "Velocity");
+    EXPECT_EQ(names(), (std::vector<std::string>{"7 (MS 1)", "Velocity (MS 2)"}));
+}
+
+TEST_F(ModulationSectionTest, AddSlotStaysInReachAndAClickOnAnArrowScrollsAStep) {
+    // The narrow layout, where a third column of slots runs past the strip's end.
+    dynamic_cast<LorimaneSettings&>(plugin->settings()).interfaceLayout = 0;
+    openShown();
+    addSource("New XLFO");
+    SourceContainer& container = section()->interfaces()[0]->container();
+    gui::ScrollArea& area = section()->strip().area();
+    // Slot after slot, the button moves on into new columns; each time it is still in sight.
+    for (int i = 1; i <= 20; ++i) {
+        click(*container.addSlotButton(0));
+        ASSERT_EQ(slotCount(), i);
+        const gui::Rect add = rootRect(*container.addSlotButton(0)), strip = rootRect(area);
+        EXPECT_GE(add.left, strip.left) << i;
+        EXPECT_LE(add.right, strip.right) << i;
+    }
+    ASSERT_GT(area.scrollPosition(), 0.0f);
+
+    // A click on an arrow scrolls by half of what shows; a hold scrolls as long as it lasts.
+    gui::ScrollButton& left = section()->strip().leftButton();
+    const float step = float(area.width() / 2);
+    area.setScrollPosition(float(area.maximumPosition()));
+    const float end = area.scrollPosition();
+    ASSERT_GT(end, step);
+    ASSERT_TRUE(left.isShowing());
+    click(left);
+    EXPECT_FLOAT_EQ(area.scrollPosition(), end - step);
+    area.setScrollPosition(end);
+    const gui::Point p = centre(left);
+    window().moveMouse(p.x, p.y);
+    window().pressButton(gui::native::LeftButton, p.x, p.y);
+    system.advance(1000);
+    window().releaseButton(gui::native::LeftButton, p.x, p.y);
+    const float held = end - area.scrollPosition();
+    EXPECT_GT(held, 20.0f);
+    system.advance(600);
+    EXPECT_NEAR(end - area.scrollPosition(), held, 10.0f) << "the hold stops where it is let go";
+}
+
+TEST_F(ModulationSectionTest, AClickOnTheEmptyStripRightOfThePanelsClearsTheHighlight) {
+    openShown();
+    gui::ValueControl* knob = targetKnob("Wet Level");
+    addSource("New XLFO");
+    AbstractSlotController& list = section()->slots();
+    list.createSlot(8, mod().targetOf(knob));
+    editor->refreshControls();
+    list.setTargetFilter(mod().targetOf(knob), 1);
+    ASSERT_TRUE(list.hasFilter());
+    const gui::Rect strip = rootRect(section()->strip().area());
+    const gui::Rect panels = rootRect(*section()->interfaces().back());
+    const int x = strip.right - 10, y = strip.top + strip.height() / 2;
+    ASSERT_GT(x, panels.right + 10);
+    window().click(x, y);
+    system.advance(600);
+    EXPECT_FALSE(list.hasFilter());
+}
+
+TEST_F(ModulationSectionTest, TheStripsHintShowsWholeInBothLayouts) {
+    for (int layout : {0, 1}) {
+        SCOPED_TRACE(layout);
+        dynamic_cast<LorimaneSettings&>(plugin->settings()).interfaceLayout = layout;
+        param("Num Active XLFOs").setValue(0.0f, 0);
+        openShown();
+        addSource("New XLFO");
+        ASSERT_EQ(section()->hintText(), SourceController::kHintNoSlots);
+        gui::Label& hint = section()->hintLabel();
+        ASSERT_TRUE(hint.isShowing());
+        const gui::Rect shown = rootRect(hint), strip = rootRect(section()->strip().area());
+        EXPECT_EQ(strip.intersection(shown), shown) << "the hint lies in the visible strip";
+        EXPECT_FALSE(overlap(hint, *section()->interfaces()[0]));
+        // Its text, descenders included, inside the label's margins.
+        const gui::Rect inside = hint.segmentRect(0);
+        gui::Text& t = hint.text();
+        EXPECT_LE(t.getWidth(), inside.width());
+        EXPECT_LE(t.getHeight(), inside.height());
+        editor.reset();
+        ui.reset();
+    }
 }
 
 }  // namespace

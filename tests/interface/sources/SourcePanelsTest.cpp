@@ -90,16 +90,39 @@ TEST_F(EGPanelTest, MidiTriggeringHidesTheThresholdAndStacksTheButtons) {
 TEST_F(EGPanelTest, DraggingADotSetsItsStageAndMovesTheStagesAfterIt) {
     EGController& display = panel->envelope();
     ASSERT_TRUE(display.canDraw());
-    EGController::Dot& attack = *display.dot(EGController::Attack);
-    EGController::Dot& decay = *display.dot(EGController::Decay);
-    const int attackBefore = attack.bounds.get().left, decayBefore = decay.bounds.get().left;
+    auto normalized = [&](int place) {
+        const int index = eg.stage[place];
+        return editor.parameter(index)->plainToNormalized(editor.value(index));
+    };
+    for (int place : {EGController::Delay, EGController::Attack, EGController::Decay, EGController::Hold,
+                      EGController::Release})
+        editor.setPlain(eg.stage[place], 0.0f);
+    editor.setPlain(eg.stage[EGController::Sustain], 1.0f);
+    // Stages of no time at full sustain: every dot still stands clear of the others.
+    for (int a = 0; a < EGController::PlaceCount; ++a)
+        for (int b = a + 1; b < EGController::PlaceCount; ++b)
+            EXPECT_TRUE(display.dot(a)->bounds.get().intersection(display.dot(b)->bounds.get()).isEmpty()) << a << " " << b;
 
-    const gui::Point from = centreOf(attack);
-    drag(from, {from.x + 20, from.y});
-    EXPECT_GT(editor.value(eg.stage[EGController::Attack]), 0.1f);
-    const int moved = attack.bounds.get().left - attackBefore;
-    EXPECT_NEAR(moved, 20, 1);
-    EXPECT_EQ(decay.bounds.get().left - decayBefore, moved);
+    // A time dot covers its range over the drag span (a quarter of it here), the fine modifier ten
+    // times more slowly; the stages after it move along with it.
+    constexpr int kQuarter = EGController::kTimeDragSpan / 4;
+    for (int place : {EGController::Decay, EGController::Release}) {
+        SCOPED_TRACE(place);
+        EGController::Dot& dot = *display.dot(place);
+        EGController::Dot& last = *display.dot(EGController::Release);
+        const int before = dot.bounds.get().left, lastBefore = last.bounds.get().left;
+        gui::Point from = centreOf(dot);
+        drag(from, {from.x + kQuarter, from.y});
+        EXPECT_NEAR(normalized(place), 0.25, 0.01);
+        EXPECT_GT(dot.bounds.get().left, before);
+        EXPECT_EQ(last.bounds.get().left - lastBefore, dot.bounds.get().left - before);
+        from = centreOf(dot);
+        drag(from, {from.x + 2 * kQuarter, from.y}, kShift);
+        EXPECT_NEAR(normalized(place), 0.3, 0.01);
+        from = centreOf(dot);
+        drag(from, {from.x + 4 * kQuarter, from.y});
+        EXPECT_NEAR(normalized(place), 1.0, 1e-4);
+    }
 
     // The sustain dot moves the level, up being louder.
     editor.setPlain(eg.stage[EGController::Sustain], 0.5f);

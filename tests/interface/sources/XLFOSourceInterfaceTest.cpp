@@ -2,6 +2,7 @@
 
 #include "SourceEditorFixture.h"
 #include "gui/Animator.h"
+#include "gui/Bitmap.h"
 #include "gui/Button.h"
 #include "gui/Knob.h"
 #include "interface/sources/XLFOController.h"
@@ -178,6 +179,18 @@ TEST_F(XLFOEditorTest, ARandomStepSitsInTheMiddleAndCannotBeDragged) {
     EXPECT_EQ(steps().selectedSteps(), (std::vector<int>{0}));
     EXPECT_FALSE(stepPanel().control(XLFOController::ValueKnob)->interactive);
     EXPECT_EQ(stepPanel().control(XLFOController::ValueKnob)->opacity, 128);
+
+    // The Random switch, on, shows its check mark beside its label, not over it, and the label whole.
+    auto& box = dynamic_cast<gui::Button&>(*stepPanel().control(XLFOController::RandomSwitch));
+    ASSERT_TRUE(box.on);
+    const gui::Bitmap* mark = box.iconOverride[1];
+    ASSERT_TRUE(mark);
+    ASSERT_EQ(box.iconAlignment, gui::Button::Left);
+    ASSERT_EQ(box.textAlignment, gui::Button::Left);
+    const int labelLeft = box.textMargin + box.textOffsetX;
+    EXPECT_GE(labelLeft, box.iconMargin + mark->width());
+    EXPECT_EQ(box.text().lines(), std::vector<std::string>{"Random"}) << "not shortened";
+    EXPECT_LE(labelLeft + box.text().getWidth(), box.width());
 }
 
 TEST_F(XLFOEditorTest, AddStepInsertsACopyAfterTheLastSelectedStep) {
