@@ -26,6 +26,8 @@
 #include "interface/delay/OutputSection.h"
 #include "interface/delay/StyleTable.h"
 #include "interface/filter/FilterController.h"
+#include "interface/modulation/ModulationIndicatorManager.h"
+#include "interface/modulation/SourceController.h"
 #include "product/LorimaneProductPlugin.h"
 
 namespace {
@@ -46,6 +48,9 @@ struct TopPlace {
 constexpr TopPlace kTopPlaces[8] = {{310, 24, 330, 32}, {334, 24, 362, 32}, {364, 24, 420, 32},
                                     {388, 32, 452, 32}, {426, 20, 518, 32}, {446, 125, 550, 240},
                                     {571, 20, 790, 32}, {597, 40, 858, 60}};
+
+// Where the help hints show in the Normal layout.
+constexpr gui::Rect kNormalHintPlace{327, 62, 517, 126};
 
 // x of the bottom-bar controls, Normal then Wide (widths are the controls' own).
 struct BottomPlace {
@@ -191,6 +196,11 @@ LorimaneInterface::LorimaneInterface(GenericPlugin& plugin, gui::UserInterface& 
 
     setFeatureFlags(EnableMidiItem | RefreshAllAtOnce | ComponentDisplaysItem);
     finishConstruction(top_, light_);
+    // A filter button stands for its filter's three targets: modulated, it shows so also while the
+    // panel with their knobs is closed. (The section exists once the editor is laid out.)
+    if (SourceController* section = filters_ ? modulationSection() : nullptr)
+        for (int f = 0; f < 2; ++f)
+            section->indicators().addIndicator(filters_->filterButton(f), FilterButton::kFirstTarget + 3 * f, 3);
 }
 
 LorimaneInterface::~LorimaneInterface() {
@@ -210,12 +220,13 @@ std::vector<StripSection*> LorimaneInterface::sections() const {
 
 void LorimaneInterface::buildStrip(LorimaneProductPlugin& plugin) {
     gui::UserInterface& ui = userInterface();
-    strip_ = new ModulationComponentDisplay(&ui, nullptr, nullptr, styles_->button(StyleTable::ScrollLeft),
+    // The filter buttons take part in source drags: held there, a source opens the filter panel.
+    strip_ = new ModulationComponentDisplay(&ui, &dragManager(), nullptr, styles_->button(StyleTable::ScrollLeft),
                                             styles_->button(StyleTable::ScrollRight));
     strip_->parent = ui.getRootControl();
     auto message = [this](const std::string& text) { showMessage(text, ShowAlways | FadeOut); };
     delays_ = new DelaySection(&ui, *this, plugin, *styles_, message);
-    filters_ = new FilterSection(&ui, *this, plugin, *styles_, strip_, FilterPanelComponent, nullptr, message);
+    filters_ = new FilterSection(&ui, *this, plugin, *styles_, strip_, FilterPanelComponent, &dragManager(), message);
     filterPanel_ = new FilterInterface(&ui, *this, plugin, *styles_, strip_, FilterPanelComponent);
     output_ = new OutputSection(&ui, *this, plugin, *styles_);
     strip_->addComponent(delays_, DelaySection::kWidth, 0, 10);
@@ -348,9 +359,8 @@ void LorimaneInterface::layoutEditor() {
     light_->setPosition({x(kLight), barTop + (kBottomBarHeight - light_->height()) / 2});
     top_.midiLearn->setPosition({x(kLearn), buttonY});
     top_.midiMenu->setPosition({x(kMidiMenu), buttonY});
-    // The text begins at the label's place and may run up to the select button.
-    channelModeLabel_->setBounds(x(kChannelLabel) - gui::MultiLabel::kMargin, buttonY,
-                                 x(kChannelMode) - x(kChannelLabel) + gui::MultiLabel::kMargin - 1, kBarButtonHeight);
+    // The label stands at its place and may run up to the select button.
+    channelModeLabel_->setBounds(x(kChannelLabel), buttonY, x(kChannelMode) - x(kChannelLabel) - 1, kBarButtonHeight);
     channelMode_->setPosition({x(kChannelMode), buttonY});
     autoMute_->setPosition({x(kAutoMute), buttonY});
     audition_->setPosition({x(kAudition), buttonY});
@@ -365,6 +375,14 @@ void LorimaneInterface::layoutEditor() {
                            modulationShown, modulation_);
 
     ModulationMatrixPluginInterface::layoutEditor();
+}
+
+gui::Rect LorimaneInterface::helpHintPlace() const {
+    // The Normal layout has no free corner under the top bar: the hints take the filter section's
+    // open middle, below its routing select and presets button and above the side-by-side filter
+    // buttons of the serial routing an editor first shows.
+    if (!wide()) return kNormalHintPlace;
+    return ModulationMatrixPluginInterface::helpHintPlace();
 }
 
 void LorimaneInterface::refreshParameter(int index) {
