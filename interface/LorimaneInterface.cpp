@@ -32,14 +32,15 @@
 
 namespace {
 
-constexpr gui::Rgba kInk{214, 218, 224, 255};
+// Light enough that a label dimmed to 161/256 (a modified preset, auto-mute off) still reads.
+constexpr gui::Rgba kInk{242, 244, 247, 255};
 constexpr gui::Rgba kInkDim{150, 156, 164, 255};
 constexpr int kTopBarY = 6;
 constexpr int kBarButtonHeight = 22;
 constexpr int kModifiedAlpha = 161;
 constexpr int kStripHeight = 262;
 // The audition label's colour per value: output, input, side chain.
-constexpr gui::Rgba kAuditionColours[3] = {{214, 218, 224, 255}, {242, 164, 52, 255}, {72, 192, 204, 255}};
+constexpr gui::Rgba kAuditionColours[3] = {{242, 244, 247, 255}, {242, 164, 52, 255}, {72, 192, 204, 255}};
 
 // x and width of the eight top-bar controls, Normal then Wide.
 struct TopPlace {

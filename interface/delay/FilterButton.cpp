@@ -52,7 +52,8 @@ FilterButton::FilterButton(gui::UserInterface* ui, ParameterEditor& editor, Lori
     title_.text = "FILTER " + std::to_string(filter + 1);
     title_.size = 7;
     title_.bold = true;
-    title_.colour = SourceArt::kInkDim;
+    // Light enough to read on the button's dark face at its small size.
+    title_.colour = gui::Rgba{200, 205, 212, 255};
     resized();
 }
 
