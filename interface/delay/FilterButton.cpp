@@ -79,6 +79,8 @@ void FilterButton::resized() {
 }
 
 void FilterButton::paintFace(gui::Canvas& canvas) {
-    title_.maximumWidth = width() - 2 * kSwitchSize;
-    canvas.drawText(title_, {width() - 44, 4});
+    // Beside the enable switch, clear of the modulation indicator in the top-right corner.
+    const int left = kSwitchMargin + kSwitchSize + 4;
+    title_.maximumWidth = width() - left - kSwitchSize;
+    canvas.drawText(title_, {left, kSwitchMargin + (kSwitchSize - title_.getHeight()) / 2});
 }
