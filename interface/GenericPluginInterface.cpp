@@ -710,11 +710,16 @@ HelpHintWindow* GenericPluginInterface::createHelpHintWindow() { return new Help
 void GenericPluginInterface::layoutEditor() {
     gui::RootControl* root = ui_.getRootControl();
     if (!root || !hintWindow_) return;
-    const gui::Rect place = helpHintPlace();
-    hintWindow_->setBounds(place.left, place.top, place.width(), std::max(place.height(), hintWindow_->height()));
+    placeHelpHint();
     // Over everything else.
     root->bringToFront(hintWindow_);
     if (learnController_) learnController_->relayout();
+}
+
+void GenericPluginInterface::placeHelpHint() {
+    if (!hintWindow_) return;
+    const gui::Rect place = helpHintPlace();
+    hintWindow_->setBounds(place.left, place.top, place.width(), std::max(place.height(), hintWindow_->height()));
 }
 
 gui::Rect GenericPluginInterface::helpHintPlace() const {

@@ -138,6 +138,8 @@ public:
     // right edge. A derived editor may choose a place that hides none of the controls a user needs
     // first.
     virtual gui::Rect helpHintPlace() const;
+    // Moves the help hint window to its place (after something its place depends on changed).
+    void placeHelpHint();
     virtual void saveAsDefault();
     virtual void savePresetAs();
     virtual void savePreset();

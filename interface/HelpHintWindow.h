@@ -15,7 +15,7 @@ public:
     static constexpr int kHeight = 64;
     static constexpr int kMargin = 14;
     // Above and below the text; a longer text makes the window taller, never shorter than kHeight.
-    static constexpr int kVerticalMargin = 8;
+    static constexpr int kVerticalMargin = 6;
 
     explicit HelpHintWindow(gui::UserInterface* ui);
 

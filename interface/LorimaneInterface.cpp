@@ -51,7 +51,8 @@ constexpr TopPlace kTopPlaces[8] = {{310, 24, 330, 32}, {334, 24, 362, 32}, {364
                                     {571, 20, 790, 32}, {597, 40, 858, 60}};
 
 // Where the help hints show in the Normal layout.
-constexpr gui::Rect kNormalHintPlace{327, 62, 517, 126};
+constexpr gui::Rect kNormalHintPlace{327, 60, 517, 124};
+constexpr gui::Rect kNormalStackedHintPlace{327, 125, 517, 189};
 
 // x of the bottom-bar controls, Normal then Wide (widths are the controls' own).
 struct BottomPlace {
@@ -381,8 +382,12 @@ void LorimaneInterface::layoutEditor() {
 gui::Rect LorimaneInterface::helpHintPlace() const {
     // The Normal layout has no free corner under the top bar: the hints take the filter section's
     // open middle, below its routing select and presets button and above the side-by-side filter
-    // buttons of the serial routing an editor first shows.
-    if (!wide()) return kNormalHintPlace;
+    // buttons of the serial routing, or between the buttons of the other routings.
+    if (!wide()) {
+        // Filter buttons one above the other leave the gap between them instead.
+        const AbstractPluginParameter* routing = filters_ ? parameter(filters_->plugin().filterRouting.index()) : nullptr;
+        return routing && routing->value() >= 1.0f ? kNormalStackedHintPlace : kNormalHintPlace;
+    }
     return ModulationMatrixPluginInterface::helpHintPlace();
 }
 
@@ -414,6 +419,7 @@ void LorimaneInterface::refreshParameter(int index) {
         }
     }
     for (StripSection* s : sections()) s->parameterChanged(index);
+    if (filters_ && (index == -1 || index == filters_->plugin().filterRouting.index())) placeHelpHint();
     // The filter buttons' drag hints follow the help menu's "Show Component Displays".
     if (strip_ && GenericPlugin::sharedSettings())
         strip_->showHintLabels = GenericPlugin::sharedSettings()->showComponentDisplays;

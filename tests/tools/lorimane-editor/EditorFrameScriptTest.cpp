@@ -7,8 +7,10 @@
 #include <sstream>
 
 #include "gui/MultiLabel.h"
+#include "gui/RootControl.h"
 #include "gui/native/WindowInterface.h"
 #include "interface/GenericPluginInterface.h"
+#include "interface/HelpHintWindow.h"
 #include "interface/LorimaneInterface.h"
 #include "interface/ValueDisplay.h"
 #include "interface/controls/ModulationComponentDisplay.h"
@@ -219,6 +221,42 @@ TEST_F(EditorFrameScriptTest, LocateFindsControlsByParameterLabelOrName) {
     // The name must end at a word's end: "Und" names nothing.
     std::istringstream in("locate Und\n");
     EXPECT_EQ(runner->runScript(in, err), 2);
+}
+
+// In the Normal layout the welcome hint shows whole and hides none of the controls a user needs
+// first: the routing select, the filter presets, the DRY switch and the filter buttons.
+TEST_F(EditorFrameScriptTest, WelcomeHintHidesNoControlAUserNeedsFirst) {
+    for (const char* routing : {"Serial", "Parallel"}) {
+        GenericPlugin::sharedSettings()->showWelcomeHint = true;
+        runner.reset();
+        session.reset();
+        EditorSession::Options options;
+        options.settings = {std::string("Filter Routing=") + routing};
+        std::string error;
+        session = EditorSession::open(options, out, error);
+        ASSERT_TRUE(session) << error;
+        runner = std::make_unique<ScriptRunner>(*session, out);
+        ASSERT_NE(run("hint\n"), "hint: \n") << routing;
+        HelpHintWindow* window = nullptr;
+        for (gui::Control* c : session->ui().getRootControl()->children())
+            if (auto* w = dynamic_cast<HelpHintWindow*>(c)) window = w;
+        ASSERT_TRUE(window);
+        const gui::Rect hint = window->bounds;
+        EXPECT_GE(hint.height(), window->label().getHeight()) << "the text is cut";
+        for (const char* name : {"Filter Routing", "Dry Enabled"}) {
+            const Rect r = locate(name);
+            ASSERT_GT(r.w, 0) << name;
+            EXPECT_TRUE(hint.intersection(gui::Rect::ofSize(r.x, r.y, r.w, r.h)).isEmpty()) << routing << ": " << name;
+        }
+        // The filter section's presets button stands at 480, 40.
+        EXPECT_TRUE(hint.intersection(gui::Rect::ofSize(480, 40, 18, 18)).isEmpty()) << routing;
+        for (int f = 0; f < 2; ++f) {
+            const gui::Control* button = editor().filterSection()->filterButton(f);
+            const gui::Point at = button->toRoot({0, 0});
+            EXPECT_TRUE(hint.intersection(gui::Rect::ofSize(at.x, at.y, button->width(), button->height())).isEmpty())
+                << routing << ": filter button " << f + 1;
+        }
+    }
 }
 
 // The bottom bar's label stands where the layout puts it.
