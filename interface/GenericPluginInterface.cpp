@@ -737,6 +737,19 @@ bool GenericPluginInterface::hintsOn() const {
 void GenericPluginInterface::showHint(const std::string& text) {
     if (!text.empty() && !hintsOn()) return;
     setHintWindowText(text, false);
+    placeHelpHint();
+    gui::RootControl* root = ui_.getRootControl();
+    if (text.empty() || !root || !hintWindow_) return;
+    // A hint never hides the control it explains: over it, the window moves to the other half of
+    // the editor, under the top bar.
+    const gui::Control* hovered = root;
+    while (hovered->hoverTarget() && hovered->hoverTarget() != hovered) hovered = hovered->hoverTarget();
+    if (hovered == root) return;
+    const gui::Point at = hovered->toRoot({0, 0});
+    const gui::Rect control = gui::Rect::ofSize(at.x, at.y, hovered->width(), hovered->height());
+    if (hintWindow_->bounds.get().intersection(control).isEmpty()) return;
+    const int x = control.left + control.width() / 2 < root->width() / 2 ? root->width() - hintWindow_->width() - 8 : 8;
+    hintWindow_->setPosition({x, kTopBarHeight + 4});
 }
 
 void GenericPluginInterface::showMessage(const std::string& text, int flags) {

@@ -259,6 +259,24 @@ TEST_F(EditorFrameScriptTest, WelcomeHintHidesNoControlAUserNeedsFirst) {
     }
 }
 
+// A hint never hides the control it explains, however long it is.
+TEST_F(EditorFrameScriptTest, HintKeepsClearOfTheControlItExplains) {
+    HelpHintWindow* window = nullptr;
+    for (gui::Control* c : session->ui().getRootControl()->children())
+        if (auto* w = dynamic_cast<HelpHintWindow*>(c)) window = w;
+    ASSERT_TRUE(window);
+    for (int f = 0; f < 2; ++f) {
+        const gui::Control* button = editor().filterSection()->filterButton(f);
+        const gui::Point at = button->toRoot({0, 0});
+        const gui::Rect r = gui::Rect::ofSize(at.x, at.y, button->width(), button->height());
+        run("move 5 60\nwait 100\nmove " + std::to_string(r.left + r.width() / 2) + " " + std::to_string(r.bottom - 8) +
+            "\nwait 1500\n");
+        ASSERT_EQ(run("hint\n").rfind("hint: The filter buttons", 0), 0u);
+        EXPECT_TRUE(window->bounds.get().intersection(r).isEmpty()) << "filter button " << f + 1;
+        EXPECT_GE(window->height(), window->label().getHeight()) << "the text is cut";
+    }
+}
+
 // The bottom bar's label stands where the layout puts it.
 TEST_F(EditorFrameScriptTest, ChannelModeLabelStandsAtItsPlace) {
     EXPECT_EQ(locate("Channel Mode:").x, 183);
