@@ -6,6 +6,7 @@
 
 #include <sstream>
 
+#include "gui/Label.h"
 #include "gui/MultiLabel.h"
 #include "gui/RootControl.h"
 #include "gui/native/WindowInterface.h"
@@ -275,6 +276,17 @@ TEST_F(EditorFrameScriptTest, HintKeepsClearOfTheControlItExplains) {
         EXPECT_TRUE(window->bounds.get().intersection(r).isEmpty()) << "filter button " << f + 1;
         EXPECT_GE(window->height(), window->label().getHeight()) << "the text is cut";
     }
+}
+
+// The per-channel diagram names its channels as the channel mode does, and only it shows them.
+TEST_F(EditorFrameScriptTest, PerChannelDiagramNamesItsChannelsByTheChannelMode) {
+    FilterSection& filters = *editor().filterSection();
+    EXPECT_FALSE(filters.channelLabel(0)->isShowing());
+    run("set Filter Routing=Per Channel\nwait 100\n");
+    ASSERT_TRUE(filters.channelLabel(0)->isShowing());
+    EXPECT_EQ(filters.channelLabel(0)->text().text.get() + filters.channelLabel(1)->text().text.get(), "LR");
+    run("set Channel Mode=Mid/Side\nwait 100\n");
+    EXPECT_EQ(filters.channelLabel(0)->text().text.get() + filters.channelLabel(1)->text().text.get(), "MS");
 }
 
 // The bottom bar's label stands where the layout puts it.
