@@ -7,6 +7,14 @@
 
 namespace gui {
 
+namespace {
+
+Canvas::Observer* observer = nullptr;
+
+}  // namespace
+
+void Canvas::setObserver(Observer* o) { observer = o; }
+
 void Canvas::drawBitmap(const Bitmap& bitmap, const Rect& destination, Point source, int opacity) {
     if (!owner_ || bitmap.isEmpty()) return;
     Rect clipped = destination.intersection(state_.clip);
@@ -14,7 +22,9 @@ void Canvas::drawBitmap(const Bitmap& bitmap, const Rect& destination, Point sou
     int a = scale(state_.opacity, opacity);
     if (a <= 0) return;
     Point moved{source.x + clipped.left - destination.left, source.y + clipped.top - destination.top};
-    owner_->drawBitmap(bitmap, clipped.movedBy(state_.origin.x, state_.origin.y), moved, a);
+    const Rect target = clipped.movedBy(state_.origin.x, state_.origin.y);
+    if (observer) observer->bitmapDrawn(*owner_, bitmap, target, moved);
+    owner_->drawBitmap(bitmap, target, moved, a);
 }
 
 void Canvas::drawBlend(const Bitmap& a, const Rect& destination, Point sourceA, const Bitmap& b,
@@ -30,6 +40,14 @@ void Canvas::drawBlend(const Bitmap& a, const Rect& destination, Point sourceA, 
 void Canvas::drawText(Text& text, Point at, int opacity) {
     const Bitmap* bitmap = text.getBitmap();
     if (!bitmap) return;
+    if (observer && owner_ && !bitmap->isEmpty()) {
+        const Rect rect = Rect::ofSize(at.x, at.y, bitmap->width(), bitmap->height());
+        const Rect clipped = rect.intersection(state_.clip);
+        const int a = scale(state_.opacity, opacity);
+        if (!clipped.isEmpty() && a > 0)
+            observer->textDrawn(*owner_, text, rect.movedBy(state_.origin.x, state_.origin.y),
+                                clipped.movedBy(state_.origin.x, state_.origin.y), a);
+    }
     drawBitmap(*bitmap, Rect::ofSize(at.x, at.y, bitmap->width(), bitmap->height()), {0, 0}, opacity);
 }
 

@@ -37,6 +37,21 @@ public:
         virtual void blendPixel(Point point, Rgba colour) = 0;
     };
 
+    // Told of the texts and bitmaps canvases draw: what audits of an editor's texts (their contrast
+    // against what lies below, their clipping) watch. One for the process; the thread that paints.
+    class Observer {
+    public:
+        virtual ~Observer() = default;
+        // Before a text is drawn. rect: where its bitmap goes, clip: the part of it that is drawn,
+        // both in the target's space; opacity: the opacity it is drawn with.
+        virtual void textDrawn(const Owner& target, Text& text, const Rect& rect, const Rect& clip, int opacity) = 0;
+        // A bitmap (which may hold texts drawn into it before) drawn into a target, as the target
+        // receives it.
+        virtual void bitmapDrawn(const Owner& /*target*/, const Bitmap& /*bitmap*/, const Rect& /*destination*/,
+                                 Point /*source*/) {}
+    };
+    static void setObserver(Observer* observer);
+
     // Clip, opacity and origin, saved and restored as a unit around each child.
     struct State {
         Rect clip;

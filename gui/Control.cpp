@@ -457,6 +457,18 @@ void Control::dispatchMouseUp(int button, Point point, int flags) {
     mouseUp(button, point, flags);
 }
 
+void Control::dispatchHover(Point point) {
+    if (captureState_ == NoCapture) {
+        if (Control* child = childAt(point)) {
+            setHover(child);
+            if (isReleased() || child->isReleased() || child->currentParent_ != this) return;
+            child->dispatchHover(point - child->cachedBounds_.topLeft());
+            return;
+        }
+    }
+    setHover(this);
+}
+
 bool Control::dispatchWheel(int phase, Point point, int flags, float speedX, float speedY, float pixelsX,
                             float pixelsY) {
     if (captureState_ == NoCapture) {

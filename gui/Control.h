@@ -151,6 +151,9 @@ public:
     void dispatchMouseMove(Point point, int flags);
     void dispatchMouseDown(int button, Point point, int flags);
     void dispatchMouseUp(int button, Point point, int flags);
+    // Moves the hover to the control under the point without a mouse move: after a release ends a
+    // capture, the control the pointer is over hears of it at once, not at the next move.
+    void dispatchHover(Point point);
     bool dispatchWheel(int phase, Point point, int flags, float speedX, float speedY, float pixelsX,
                        float pixelsY);
     void setHover(Control* target);

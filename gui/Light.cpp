@@ -33,9 +33,10 @@ void Light::paint(Canvas& canvas) {
     }
 }
 
-int Light::hitAlpha(Point point) const {
-    const Bitmap* b = style_ ? (style_->off ? style_->off : style_->on) : nullptr;
-    return b ? b->getPixel(point).alpha : 0;
+int Light::hitAlpha(Point) const {
+    // A light is small and its picture mostly open: its whole box answers the pointer, so that its
+    // hint shows wherever the pointer rests on it.
+    return 255;
 }
 
 }  // namespace gui

@@ -86,9 +86,15 @@ void MultiLabel::paint(Canvas& canvas) {
         canvas.fillRect(localRect(), backgroundColour);
     for (int i = 0; i < segmentCount(); ++i) {
         if (i == editing_) continue;  // the edit field shows it
-        const Rect r = segmentRect(i);
+        Rect r = segmentRect(i);
         if (r.isEmpty()) continue;
         Text& t = *segments_[i].text;
+        // A text taller than its segment takes the margins above and below rather than lose its
+        // ascenders and descenders.
+        if (layout_ != Stacked && t.getHeight() > r.height()) {
+            r.top = 0;
+            r.bottom = height();
+        }
         if (t.text.get().empty() || segments_[i].opacity == 0) continue;
         const int w = std::min(t.getWidth(), r.width());
         int x = r.left;

@@ -56,8 +56,31 @@ void Overlay::addHighlight(Control* control) {
     invalidateAll();
 }
 
+void Overlay::addPassThrough(Control* control) {
+    if (!control) return;
+    passThrough_.push_back(control);
+    link(control);
+    invalidateAll();
+}
+
+Rect Overlay::opening() const {
+    Rect hole;
+    for (const Control* c : passThrough_) {
+        if (!c || !c->isShowing()) continue;
+        const Point at = offsetOf(c);
+        const Rect r = Rect::ofSize(at.x, at.y, c->width(), c->height());
+        hole = hole.united(r);
+    }
+    return hole;
+}
+
+int Overlay::hitAlpha(Point point) const {
+    return opening().contains(point) ? 0 : AnimatedControl::hitAlpha(point);
+}
+
 void Overlay::linkRemoved(Component* component) {
     AnimatedControl::linkRemoved(component);
+    std::erase_if(passThrough_, [component](const Control* c) { return c == component; });
     // The component is half destroyed: compared as what it still is, never cast to a control.
     std::replace_if(
         highlights_.begin(), highlights_.end(), [component](const Control* c) { return c == component; },
@@ -83,7 +106,16 @@ int Overlay::targetAt(Point point) const {
 }
 
 void Overlay::paint(Canvas& canvas) {
-    canvas.fillRect(localRect(), colour);
+    const Rect hole = opening().intersection(localRect());
+    if (hole.isEmpty()) {
+        canvas.fillRect(localRect(), colour);
+    } else {
+        const Rect all = localRect();
+        canvas.fillRect({all.left, all.top, all.right, hole.top}, colour);
+        canvas.fillRect({all.left, hole.bottom, all.right, all.bottom}, colour);
+        canvas.fillRect({all.left, hole.top, hole.left, hole.bottom}, colour);
+        canvas.fillRect({hole.right, hole.top, all.right, hole.bottom}, colour);
+    }
     for (size_t i = 0; i < highlights_.size(); ++i) {
         Control* c = highlights_[i];
         if (!c || !c->isShowing()) continue;

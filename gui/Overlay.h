@@ -23,6 +23,10 @@ public:
     // Deletes the overlay once faded out (through a deferred call); do not use it afterwards.
     void hide();
     void addHighlight(Control* control);
+    // A control that stays in reach through the overlay: the overlay neither dims it nor takes the
+    // pointer over it (the controls that leave the mode the overlay stands for). Several make one
+    // opening, the rectangle around them all.
+    void addPassThrough(Control* control);
     // Highlighted controls in the order added; a destroyed one leaves an empty slot.
     const std::vector<Control*>& highlights() const { return highlights_; }
     // The last highlighted control that shows, is visible and interactive, and is hit at the
@@ -33,14 +37,18 @@ public:
     virtual int highlightState(int index) const;
 
     void paint(Canvas& canvas) override;
+    int hitAlpha(Point point) const override;
     void deferredCall(int code, int value) override;
     void linkRemoved(Component* component) override;
 
 private:
     void fadedOut(void*);
     Point offsetOf(const Control* control) const;
+    // Where the pass-through controls show, in overlay coordinates; empty when none shows.
+    Rect opening() const;
 
     std::vector<Control*> highlights_;
+    std::vector<Control*> passThrough_;
 };
 
 }  // namespace gui

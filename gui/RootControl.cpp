@@ -99,6 +99,8 @@ void RootControl::handleMouseUp(int button, Point point, int flags) {
     const std::shared_ptr<AliveToken> alive = alive_;
     eventTarget_->dispatchMouseMove(toTarget(point), flags);
     if (alive->alive) eventTarget_->dispatchMouseUp(button, toTarget(point), flags);
+    // A drag released elsewhere leaves its control now, not when the pointer next moves.
+    if (alive->alive) eventTarget_->dispatchHover(toTarget(point));
 }
 
 void RootControl::cancelMode() {

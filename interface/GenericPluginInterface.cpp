@@ -321,7 +321,11 @@ void GenericPluginInterface::finishConstruction(const TopBar& topBar, gui::Light
     gui::Button* clickable[] = {topBar.undo, topBar.redo, topBar.ab, topBar.copy, topBar.previousPreset,
                                 topBar.nextPreset, topBar.midiLearn};
     for (gui::Button* b : clickable)
-        if (b) b->clickEvent.setOwnerHandler(this, &GenericPluginInterface::buttonClicked);
+        if (b) {
+            b->clickEvent.setOwnerHandler(this, &GenericPluginInterface::buttonClicked);
+            // Each press steps or toggles: a quick second press is a second click, not a double-click.
+            b->doubleClickEnabled = false;
+        }
     const std::pair<gui::Button*, gui::PopupMenu*> menus[] = {{topBar.presetName, presetMenu_.get()},
                                                               {topBar.help, helpMenu_.get()},
                                                               {topBar.midiMenu, midiMenu_.get()},
@@ -338,6 +342,8 @@ void GenericPluginInterface::finishConstruction(const TopBar& topBar, gui::Light
     for (const auto& [button, text] : hints)
         if (button && button->hint.get().empty()) button->hint = text;
     if (midiLight_ && midiLight_->hint.get().empty()) midiLight_->hint = helptext::kMidiLight;
+    // The copy button works, and explains itself, while it is drawn dimmed.
+    if (topBar.copy) topBar.copy->hitThreshold = 0;
 
     hintWindow_ = createHelpHintWindow();
     if (gui::RootControl* root = ui_.getRootControl(); root && hintWindow_) hintWindow_->parent = root;
@@ -601,8 +607,10 @@ void GenericPluginInterface::buildHelpMenu(gui::PopupMenu& menu) {
     });
     hints->checkMark = settings && settings->showInteractiveHelp;
     if (featureFlags_ & ComponentDisplaysItem) {
-        gui::MenuItem* displays = addAction(menu, "Show Component Displays", [] {
+        gui::MenuItem* displays = addAction(menu, "Show Component Displays", [this] {
             if (GenericPlugin::SharedSettings* s = shared()) s->showComponentDisplays = !s->showComponentDisplays;
+            // The displays follow the setting in the refresh, so it applies at once.
+            refreshControls();
         });
         displays->checkMark = settings && settings->showComponentDisplays;
     }
@@ -702,10 +710,23 @@ HelpHintWindow* GenericPluginInterface::createHelpHintWindow() { return new Help
 void GenericPluginInterface::layoutEditor() {
     gui::RootControl* root = ui_.getRootControl();
     if (!root || !hintWindow_) return;
-    // Under the top bar, at the right edge, over everything else.
-    hintWindow_->setPosition({root->width() - hintWindow_->width() - 8, kTopBarHeight + 4});
+    placeHelpHint();
+    // Over everything else.
     root->bringToFront(hintWindow_);
     if (learnController_) learnController_->relayout();
+}
+
+void GenericPluginInterface::placeHelpHint() {
+    if (!hintWindow_) return;
+    const gui::Rect place = helpHintPlace();
+    hintWindow_->setBounds(place.left, place.top, place.width(), std::max(place.height(), hintWindow_->height()));
+}
+
+gui::Rect GenericPluginInterface::helpHintPlace() const {
+    const gui::RootControl* root = ui_.getRootControl();
+    const int width = root ? root->width() : HelpHintWindow::kWidth;
+    return gui::Rect::ofSize(width - HelpHintWindow::kWidth - 8, kTopBarHeight + 4, HelpHintWindow::kWidth,
+                             HelpHintWindow::kHeight);
 }
 
 bool GenericPluginInterface::hintsOn() const {
@@ -716,6 +737,19 @@ bool GenericPluginInterface::hintsOn() const {
 void GenericPluginInterface::showHint(const std::string& text) {
     if (!text.empty() && !hintsOn()) return;
     setHintWindowText(text, false);
+    placeHelpHint();
+    gui::RootControl* root = ui_.getRootControl();
+    if (text.empty() || !root || !hintWindow_) return;
+    // A hint never hides the control it explains: over it, the window moves to the other half of
+    // the editor, under the top bar.
+    const gui::Control* hovered = root;
+    while (hovered->hoverTarget() && hovered->hoverTarget() != hovered) hovered = hovered->hoverTarget();
+    if (hovered == root) return;
+    const gui::Point at = hovered->toRoot({0, 0});
+    const gui::Rect control = gui::Rect::ofSize(at.x, at.y, hovered->width(), hovered->height());
+    if (hintWindow_->bounds.get().intersection(control).isEmpty()) return;
+    const int x = control.left + control.width() / 2 < root->width() / 2 ? root->width() - hintWindow_->width() - 8 : 8;
+    hintWindow_->setPosition({x, kTopBarHeight + 4});
 }
 
 void GenericPluginInterface::showMessage(const std::string& text, int flags) {
@@ -752,6 +786,9 @@ MidiLearnController* GenericPluginInterface::createMidiLearnOverlay() {
     overlay->show();
     for (const Binding& b : bindings_)
         for (gui::ValueControl* c : b.controls) overlay->addTarget(c);
+    // The button that started learn mode ends it, and the MIDI menu beside it stays in reach.
+    overlay->addPassThrough(topBar_.midiLearn);
+    overlay->addPassThrough(topBar_.midiMenu);
     return overlay;
 }
 

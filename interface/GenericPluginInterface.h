@@ -9,6 +9,7 @@
 #include "framework/GenericPlugin.h"
 #include "gui/Button.h"
 #include "gui/Point.h"
+#include "gui/Rect.h"
 #include "gui/UserInterface.h"
 #include "gui/ValueControlListener.h"
 #include "interface/ParameterEditor.h"
@@ -133,6 +134,12 @@ public:
     virtual void hideHelpHint();
     // Places the help hint window under the top bar; a derived editor first lays out its controls.
     virtual void layoutEditor();
+    // Where the help hint window goes (its height grows with a long text): under the top bar, at the
+    // right edge. A derived editor may choose a place that hides none of the controls a user needs
+    // first.
+    virtual gui::Rect helpHintPlace() const;
+    // Moves the help hint window to its place (after something its place depends on changed).
+    void placeHelpHint();
     virtual void saveAsDefault();
     virtual void savePresetAs();
     virtual void savePreset();

@@ -1,5 +1,7 @@
 #include "interface/HelpHintWindow.h"
 
+#include <algorithm>
+
 #include "gui/Bitmap.h"
 #include "gui/Canvas.h"
 
@@ -17,8 +19,17 @@ void HelpHintWindow::setText(const std::string& text) {
     shown_ = text;
     text_.text = text;
     text_.maximumWidth = width() - 2 * kMargin;
+    // Every line shows whole, descenders included.
+    if (!text.empty()) setSize(width(), std::max(kHeight, text_.getHeight() + 2 * kVerticalMargin));
     visible = !text.empty();
     invalidateAll();
+}
+
+void HelpHintWindow::resized() {
+    gui::Control::resized();
+    text_.maximumWidth = width() - 2 * kMargin;
+    if (!shown_.empty() && height() < text_.getHeight() + 2 * kVerticalMargin)
+        setSize(width(), text_.getHeight() + 2 * kVerticalMargin);
 }
 
 void HelpHintWindow::paint(gui::Canvas& canvas) {

@@ -14,6 +14,8 @@ public:
     static constexpr int kWidth = 240;
     static constexpr int kHeight = 64;
     static constexpr int kMargin = 14;
+    // Above and below the text; a longer text makes the window taller, never shorter than kHeight.
+    static constexpr int kVerticalMargin = 6;
 
     explicit HelpHintWindow(gui::UserInterface* ui);
 
@@ -24,6 +26,7 @@ public:
     const std::string& text() const { return shown_; }
 
     void paint(gui::Canvas& canvas) override;
+    void resized() override;
     int hitAlpha(gui::Point point) const override;
 
 private:

@@ -5,8 +5,8 @@
 namespace helptext {
 
 inline constexpr const char* kWelcome =
-    "Welcome! Rest the mouse on any control for a moment and this window explains it. You can switch these "
-    "hints off in the Help menu, which also opens the user manual.";
+    "Welcome! Rest the mouse on any control for a second and this window explains it. The Help menu opens "
+    "the user manual.";
 inline constexpr const char* kUndo =
     "The Undo button undoes the last change you made to the plug-in, for example when adjusting a knob or "
     "loading a preset.";

@@ -26,18 +26,21 @@
 #include "interface/delay/OutputSection.h"
 #include "interface/delay/StyleTable.h"
 #include "interface/filter/FilterController.h"
+#include "interface/modulation/ModulationIndicatorManager.h"
+#include "interface/modulation/SourceController.h"
 #include "product/LorimaneProductPlugin.h"
 
 namespace {
 
-constexpr gui::Rgba kInk{214, 218, 224, 255};
+// Light enough that a label dimmed to 161/256 (a modified preset, auto-mute off) still reads.
+constexpr gui::Rgba kInk{242, 244, 247, 255};
 constexpr gui::Rgba kInkDim{150, 156, 164, 255};
 constexpr int kTopBarY = 6;
 constexpr int kBarButtonHeight = 22;
 constexpr int kModifiedAlpha = 161;
 constexpr int kStripHeight = 262;
 // The audition label's colour per value: output, input, side chain.
-constexpr gui::Rgba kAuditionColours[3] = {{214, 218, 224, 255}, {242, 164, 52, 255}, {72, 192, 204, 255}};
+constexpr gui::Rgba kAuditionColours[3] = {{242, 244, 247, 255}, {242, 164, 52, 255}, {72, 192, 204, 255}};
 
 // x and width of the eight top-bar controls, Normal then Wide.
 struct TopPlace {
@@ -46,6 +49,10 @@ struct TopPlace {
 constexpr TopPlace kTopPlaces[8] = {{310, 24, 330, 32}, {334, 24, 362, 32}, {364, 24, 420, 32},
                                     {388, 32, 452, 32}, {426, 20, 518, 32}, {446, 125, 550, 240},
                                     {571, 20, 790, 32}, {597, 40, 858, 60}};
+
+// Where the help hints show in the Normal layout.
+constexpr gui::Rect kNormalHintPlace{327, 60, 517, 124};
+constexpr gui::Rect kNormalStackedHintPlace{327, 125, 517, 189};
 
 // x of the bottom-bar controls, Normal then Wide (widths are the controls' own).
 struct BottomPlace {
@@ -191,6 +198,11 @@ LorimaneInterface::LorimaneInterface(GenericPlugin& plugin, gui::UserInterface& 
 
     setFeatureFlags(EnableMidiItem | RefreshAllAtOnce | ComponentDisplaysItem);
     finishConstruction(top_, light_);
+    // A filter button stands for its filter's three targets: modulated, it shows so also while the
+    // panel with their knobs is closed. (The section exists once the editor is laid out.)
+    if (SourceController* section = filters_ ? modulationSection() : nullptr)
+        for (int f = 0; f < 2; ++f)
+            section->indicators().addIndicator(filters_->filterButton(f), FilterButton::kFirstTarget + 3 * f, 3);
 }
 
 LorimaneInterface::~LorimaneInterface() {
@@ -210,12 +222,13 @@ std::vector<StripSection*> LorimaneInterface::sections() const {
 
 void LorimaneInterface::buildStrip(LorimaneProductPlugin& plugin) {
     gui::UserInterface& ui = userInterface();
-    strip_ = new ModulationComponentDisplay(&ui, nullptr, nullptr, styles_->button(StyleTable::ScrollLeft),
+    // The filter buttons take part in source drags: held there, a source opens the filter panel.
+    strip_ = new ModulationComponentDisplay(&ui, &dragManager(), nullptr, styles_->button(StyleTable::ScrollLeft),
                                             styles_->button(StyleTable::ScrollRight));
     strip_->parent = ui.getRootControl();
     auto message = [this](const std::string& text) { showMessage(text, ShowAlways | FadeOut); };
     delays_ = new DelaySection(&ui, *this, plugin, *styles_, message);
-    filters_ = new FilterSection(&ui, *this, plugin, *styles_, strip_, FilterPanelComponent, nullptr, message);
+    filters_ = new FilterSection(&ui, *this, plugin, *styles_, strip_, FilterPanelComponent, &dragManager(), message);
     filterPanel_ = new FilterInterface(&ui, *this, plugin, *styles_, strip_, FilterPanelComponent);
     output_ = new OutputSection(&ui, *this, plugin, *styles_);
     strip_->addComponent(delays_, DelaySection::kWidth, 0, 10);
@@ -348,9 +361,8 @@ void LorimaneInterface::layoutEditor() {
     light_->setPosition({x(kLight), barTop + (kBottomBarHeight - light_->height()) / 2});
     top_.midiLearn->setPosition({x(kLearn), buttonY});
     top_.midiMenu->setPosition({x(kMidiMenu), buttonY});
-    // The text begins at the label's place and may run up to the select button.
-    channelModeLabel_->setBounds(x(kChannelLabel) - gui::MultiLabel::kMargin, buttonY,
-                                 x(kChannelMode) - x(kChannelLabel) + gui::MultiLabel::kMargin - 1, kBarButtonHeight);
+    // The label stands at its place and may run up to the select button.
+    channelModeLabel_->setBounds(x(kChannelLabel), buttonY, x(kChannelMode) - x(kChannelLabel) - 1, kBarButtonHeight);
     channelMode_->setPosition({x(kChannelMode), buttonY});
     autoMute_->setPosition({x(kAutoMute), buttonY});
     audition_->setPosition({x(kAudition), buttonY});
@@ -365,6 +377,18 @@ void LorimaneInterface::layoutEditor() {
                            modulationShown, modulation_);
 
     ModulationMatrixPluginInterface::layoutEditor();
+}
+
+gui::Rect LorimaneInterface::helpHintPlace() const {
+    // The Normal layout has no free corner under the top bar: the hints take the filter section's
+    // open middle, below its routing select and presets button and above the side-by-side filter
+    // buttons of the serial routing, or between the buttons of the other routings.
+    if (!wide()) {
+        // Filter buttons one above the other leave the gap between them instead.
+        const AbstractPluginParameter* routing = filters_ ? parameter(filters_->plugin().filterRouting.index()) : nullptr;
+        return routing && routing->value() >= 1.0f ? kNormalStackedHintPlace : kNormalHintPlace;
+    }
+    return ModulationMatrixPluginInterface::helpHintPlace();
 }
 
 void LorimaneInterface::refreshParameter(int index) {
@@ -395,6 +419,7 @@ void LorimaneInterface::refreshParameter(int index) {
         }
     }
     for (StripSection* s : sections()) s->parameterChanged(index);
+    if (filters_ && (index == -1 || index == filters_->plugin().filterRouting.index())) placeHelpHint();
     // The filter buttons' drag hints follow the help menu's "Show Component Displays".
     if (strip_ && GenericPlugin::sharedSettings())
         strip_->showHintLabels = GenericPlugin::sharedSettings()->showComponentDisplays;

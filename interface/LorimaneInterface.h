@@ -46,6 +46,7 @@ public:
     ~LorimaneInterface() override;
 
     void layoutEditor() override;
+    gui::Rect helpHintPlace() const override;
     void refreshParameter(int index) override;
 
     // The bottom-bar controls (for tools and tests).

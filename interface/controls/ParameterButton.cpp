@@ -75,19 +75,21 @@ int ParameterButton::currentSteps(int place) const {
 
 void ParameterButton::showParameter(int) { invalidateAll(); }
 
-void ParameterButton::resetParameter(int index) {
-    AbstractPluginParameter* p = editor_->parameter(index);
-    if (!p) return;
-    editor_->beginEdit(index);
-    editor_->setNormalized(index, p->plainToNormalized(p->defaultValue()));
-    editor_->endEdit(index);
-    showParameter(index);
-}
-
 void ParameterButton::resetAll() {
+    std::vector<int> indices;
     for (const Slot& s : places_)
-        if (s.index >= 0) resetParameter(s.index);
-    for (int index : furtherResetParameters()) resetParameter(index);
+        if (s.index >= 0 && editor_->parameter(s.index)) indices.push_back(s.index);
+    for (int index : furtherResetParameters())
+        if (editor_->parameter(index)) indices.push_back(index);
+    // Every parameter gets its own begin, set and end, all within one gesture: the reset is one
+    // step of the undo history, as a drag of the button is.
+    for (int index : indices) editor_->beginEdit(index);
+    for (int index : indices) {
+        AbstractPluginParameter* p = editor_->parameter(index);
+        editor_->setNormalized(index, p->plainToNormalized(p->defaultValue()));
+    }
+    for (int index : indices) editor_->endEdit(index);
+    for (int index : indices) showParameter(index);
 }
 
 void ParameterButton::beginPair(bool alternate) {

@@ -32,8 +32,8 @@ public:
     int parameterAt(int place) const { return places_[place].index; }
     // The place's parameter changed: its value display is redrawn.
     virtual void showParameter(int parameter);
-    // Sets every bound parameter, and the further ones of a derived button, to its default, each
-    // in a gesture of its own.
+    // Sets every bound parameter, and the further ones of a derived button, to its default: each
+    // with its own begin, set and end, together one gesture and one undo step.
     virtual void resetAll();
 
     // Two buttons edited together: with the linked modifier held, a drag of either moves the
@@ -82,7 +82,6 @@ protected:
     void step(int place, int delta);
     // Sets a place to an absolute step value.
     void setSteps(int place, int value);
-    void resetParameter(int index);
     Slot& slot(int place) { return places_[place]; }
 
     gui::Point pressPoint_;

@@ -52,7 +52,8 @@ FilterButton::FilterButton(gui::UserInterface* ui, ParameterEditor& editor, Lori
     title_.text = "FILTER " + std::to_string(filter + 1);
     title_.size = 7;
     title_.bold = true;
-    title_.colour = SourceArt::kInkDim;
+    // Light enough to read on the button's dark face at its small size.
+    title_.colour = gui::Rgba{200, 205, 212, 255};
     resized();
 }
 
@@ -78,6 +79,8 @@ void FilterButton::resized() {
 }
 
 void FilterButton::paintFace(gui::Canvas& canvas) {
-    title_.maximumWidth = width() - 2 * kSwitchSize;
-    canvas.drawText(title_, {width() - 44, 4});
+    // Beside the enable switch, clear of the modulation indicator in the top-right corner.
+    const int left = kSwitchMargin + kSwitchSize + 4;
+    title_.maximumWidth = width() - left - kSwitchSize;
+    canvas.drawText(title_, {left, kSwitchMargin + (kSwitchSize - title_.getHeight()) / 2});
 }

@@ -18,6 +18,9 @@ public:
         "response instead, and Shift to move in one direction only. Click a button to open the filter "
         "section, Ctrl-click it to reset the filter. The switch in the top-left corner enables the filter.";
 
+    // The modulation targets of filter 1: its frequency, pan and peak; filter 2's follow.
+    static constexpr int kFirstTarget = 10;
+
     FilterButton(gui::UserInterface* ui, ParameterEditor& editor, LorimanePlugin& plugin, const StyleTable& styles,
                  ComponentDisplay* display, int component, int filter, gui::DragManager* dragManager = nullptr);
 

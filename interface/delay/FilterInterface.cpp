@@ -35,6 +35,8 @@ FilterInterface::FilterInterface(gui::UserInterface* ui, ParameterEditor& editor
     display_->lineColour = gui::Rgba{255, 255, 255, 255};
     // The shading fades out above the controls in the panel's lower half.
     display_->fillFadeEnd = 0.6f;
+    // Over each dot's shape, what the filter really does at its settings.
+    display_->showResponse = true;
     display_->dotImage = SourceArt::image("DisplayPeak");
     display_->activeDotImage = SourceArt::image("DisplayPeakActive");
     display_->linkImage = SourceArt::image("DisplayMid");

@@ -12,6 +12,7 @@ class SectionPresetButton;
 
 namespace gui {
 class DragManager;
+class Label;
 }
 
 // The strip's filter section: the routing diagram with the two filter buttons standing where the
@@ -37,9 +38,12 @@ public:
 
     FilterButton* filterButton(int filter) const { return buttons_[std::size_t(filter)]; }
     gui::Image* routingImage(int routing) const { return routing_[std::size_t(routing)]; }
+    gui::Label* channelLabel(int channel) const { return channels_[std::size_t(channel)]; }
 
 private:
     std::array<gui::Image*, 3> routing_{};
+    // The channels of the per-channel routing: L and R, or M and S in Mid/Side mode.
+    std::array<gui::Label*, 2> channels_{};
     std::array<FilterButton*, 2> buttons_{};
     SectionPresetButton* presets_ = nullptr;
 };

@@ -16,6 +16,13 @@
 #include "interface/sources/SourceArt.h"
 #include "product/LorimaneProductPlugin.h"
 
+namespace {
+
+// Captions are small: lighter than the dim ink of icons, so that they read on the strip's slate.
+constexpr gui::Rgba kCaptionInk{200, 205, 212, 255};
+
+}  // namespace
+
 StripSection::StripSection(gui::UserInterface* ui, ParameterEditor& editor, LorimaneProductPlugin& plugin,
                            const StyleTable& styles, int left, int width)
     : gui::Control(ui), editor_(editor), plugin_(plugin), styles_(styles), left_(left) {
@@ -115,7 +122,7 @@ gui::Label* StripSection::addCaption(int centreX, int centreY, const char* text)
     auto* label = new gui::Label(userInterface());
     label->text().text = text;
     label->text().size = 7;
-    label->text().colour = SourceArt::kInkDim;
+    label->text().colour = kCaptionInk;
     label->setSegmentAlignment(0, gui::MultiLabel::AlignCentred);
     const gui::Point at = local(centreX - kWidth / 2, centreY - kHeight / 2);
     label->setBounds(at.x, at.y, kWidth, kHeight);

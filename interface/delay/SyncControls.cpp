@@ -18,7 +18,7 @@ constexpr int kArcMargin = 30;
 constexpr int kArcPanelRight = 57;
 constexpr int kArcPanelUp = 14;
 constexpr int kHotspotGap = 3;
-constexpr int kLabelWidth = 46;
+constexpr int kLabelWidth = 50;
 constexpr int kLabelHeight = 11;
 constexpr int kLabelX = 5;
 
@@ -47,8 +47,9 @@ SyncControls::SyncControls(StripSection& section, int delay, int knobX, int knob
     label_->setBounds(labelAt.x, labelAt.y, kLabelWidth, kLabelHeight);
     label_->text().colour = gui::Rgba{60, 60, 60, 255};
     label_->text().size = 7;
+    label_->unit = " ms";
     // A light plate behind the dark digits, so that they read on the strip's dark ground.
-    label_->backgroundColour = gui::Rgba{196, 202, 208, 255};
+    label_->backgroundColour = gui::Rgba{236, 238, 241, 255};
     label_->bind(set.time.index());
     label_->parent = &section;
 

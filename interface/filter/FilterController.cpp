@@ -8,6 +8,7 @@
 #include "framework/AbstractPluginParameter.h"
 #include "framework/FloatPluginParameter.h"
 #include "gui/Bitmap.h"
+#include "gui/Curve.h"
 #include "interface/ParameterEditor.h"
 
 namespace {
@@ -137,10 +138,66 @@ void FilterController::updateCurve(Curve& dot) {
     std::vector<float> frequencies(columns);
     const float step = (high - low) / float(std::max(columns - 1, 1));
     for (int i = 0; i < columns; ++i) frequencies[i] = low + step * float(i);
+    dot.engineCurve.columns.resize(columns);
+    response_->magnitudesDb(s, frequencies.data(), dot.engineCurve.columns.data(), columns);
+    for (float& y : dot.engineCurve.columns) y = yForDecibels(y);
+    dot.engineCurve.origin = float(border);
     dot.curve.columns.resize(columns);
-    response_->magnitudesDb(s, frequencies.data(), dot.curve.columns.data(), columns);
-    for (float& y : dot.curve.columns) y = yForDecibels(y);
+    for (int i = 0; i < columns; ++i) dot.curve.columns[i] = schematicY(dot, float(border + i));
     dot.curve.origin = float(border);
+}
+
+float FilterController::nyquistX() const {
+    const float rate = response_->sampleRate();
+    return rate > 0.0f ? xForFrequency(rate / 2.0f) : float(width());
+}
+
+namespace {
+
+// A cubic from (x1, y1) to (x2, y2) with the slopes there, kept from overshooting its ends: slopes
+// beyond what a monotonic cubic allows are scaled down together.
+float hermite(float x, float x1, float y1, float slope1, float x2, float y2, float slope2) {
+    const float secant = (y2 - y1) / (x2 - x1);
+    if (std::fabs(secant) > kFloatEpsilon) {
+        const float a = slope1 / secant, b = slope2 / secant;
+        const float size = a * a + b * b;
+        if (size > 9.0f) {
+            const float scale = 3.0f / std::sqrt(size);
+            slope1 *= scale;
+            slope2 *= scale;
+        }
+    }
+    return gui::Cubic(x1, y1, slope1, x2, y2, slope2).value(x);
+}
+
+}  // namespace
+
+float FilterController::schematicY(const Curve& dot, float x) const {
+    const float w = float(std::max(plotWidth(), 1)), h = float(peakHeight());
+    const float reference = float(border) + h;
+    const float below = 1.1f * float(height());
+    const float skirt = std::max(1.0f, float(int(w * kSkirtWidths[std::size_t(std::clamp(dot.slope, 0, 3))])));
+    const float rise = kRiseWidth * w;
+    // The slope at the dot grows with the peak; the skirt ends steeper than it runs on average.
+    const float atDot = dot.y * 1.3f * h / rise;
+    const float skirtEnd = 1.5f * (below - dot.centreY) / skirt;
+    const float cx = dot.centreX, cy = dot.centreY;
+    switch (dot.response) {
+        case GenericFilter::HighPass:
+            if (x >= cx + rise) return reference;
+            if (x >= cx) return hermite(x, cx, cy, atDot, cx + rise, reference, 0.0f);
+            if (x > cx - skirt) return hermite(x, cx - skirt, below, -skirtEnd, cx, cy, -atDot);
+            return below;
+        case GenericFilter::BandPass:
+            if (x <= cx - skirt || x >= cx + skirt) return below;
+            if (x <= cx) return hermite(x, cx - skirt, below, -skirtEnd, cx, cy, -atDot);
+            return hermite(x, cx, cy, atDot, cx + skirt, below, skirtEnd);
+        default:
+            if (x <= cx - rise) return reference;
+            if (x <= cx) return hermite(x, cx - rise, reference, 0.0f, cx, cy, -atDot);
+            if (x < cx + skirt) return hermite(x, cx, cy, atDot, cx + skirt, below, skirtEnd);
+            return below;
+    }
 }
 
 void FilterController::updateLink() {
@@ -385,6 +442,9 @@ void FilterController::paint(gui::Canvas& canvas) {
         if (!enabled) c.alpha = uint8_t(c.alpha / 2);
         return c;
     };
+    // Nothing is filtered above half the sample rate: the curves fade there.
+    const int nyquist = std::clamp(int(std::lround(nyquistX())), 0, width());
+    const gui::Rect filtered{0, 0, nyquist, height()}, beyond{nyquist, 0, width(), height()};
     for (int i = shown - 1; i >= 0; --i) {
         Curve& d = *dots_[i];
         updateCurve(d);
@@ -398,7 +458,10 @@ void FilterController::paint(gui::Canvas& canvas) {
         const gui::Rgba fill = (activeMask_ & bit(i)) ? activeFill : inactiveFill;
         set.entries.push_back({&d.curve, halfAlpha(fill, d.enabled), halfAlpha(lineColour, d.enabled), 1.5f,
                                float(height()) * fillFadeEnd});
-        canvas.drawCurves(set, localRect());
+        if (showResponse)
+            set.entries.push_back({&d.engineCurve, gui::Rgba{0, 0, 0, 0}, halfAlpha(responseColour, d.enabled), 1.0f});
+        canvas.drawCurves(set, filtered);
+        canvas.drawCurves(set, beyond, false, aboveNyquistOpacity);
     }
     if (linkCount_ >= 2) {
         gui::Rgba c = lineColour;

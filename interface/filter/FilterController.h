@@ -17,18 +17,20 @@ class Bitmap;
 }
 
 // A frequency display with the filters as draggable dots: frequency left to right, peak upward
-// from the middle of the display. Each dot draws the magnitude response of the engine's filter at
-// its settings (with two faint copies spread by its pan). Ctrl-click cycles a dot's response,
+// from the middle of the display. Each dot draws a schematic curve of its filter through the dot
+// (with two faint copies spread by its pan) and, when asked, the magnitude response of the
+// engine's filter at its settings as a thin line; above half the sample rate both fade, since no
+// filter acts there. Ctrl-click cycles a dot's response,
 // Shift-click its slope; a drag moves a dot, with Alt all linked dots, with Alt+Ctrl the others
 // mirrored through the link point (the dots' average). Every change is an edit gesture through the
 // editor. [ui]
 class FilterController : public FrequencyDisplay {
 public:
-    // One dot with its parameters and its drawn response.
+    // One dot with its parameters and its drawn curves.
     class Curve {
     public:
-        // The drawn response: y in control coordinates for every column of the plot, read with
-        // linear interpolation.
+        // A drawn curve: y in control coordinates for every column of the plot, read with linear
+        // interpolation.
         class FilterCurve : public gui::Curve {
         public:
             float value(float x) const override;
@@ -50,7 +52,9 @@ public:
 
         // Geometry, recomputed on resize and value changes.
         float centreX = 0.0f, centreY = 0.0f;
+        // The schematic shape through the dot, and the engine filter's response.
         FilterCurve curve;
+        FilterCurve engineCurve;
         // The settings the curve was computed for; a change recomputes it.
         FilterResponse::Setting computedFor{-1.0f, -1.0f, -1, -1, -1};
         // And the drawing scale: plot columns, control height, border, level at the top.
@@ -75,6 +79,15 @@ public:
     float fillFadeEnd = 1.0f;
     // The level drawn at the top of the plot; the same scale continues below 0 dB.
     float topDecibels = 24.0f;
+    // The engine filter's response as a thin line over the schematic curve, in this colour.
+    bool showResponse = false;
+    gui::Rgba responseColour{255, 255, 255, 150};
+    // What is left of a curve's opacity above half the sample rate.
+    int aboveNyquistOpacity = 70;
+    // The skirt width of a schematic curve per slope value 0 to 3, as a share of the plot width.
+    static constexpr std::array<float, 4> kSkirtWidths{1.0f, 0.5f, 0.33f, 0.2f};
+    // A schematic curve rises to its dot over this share of the plot width.
+    static constexpr float kRiseWidth = 0.2f;
 
     // Not owned; a controller without dot images draws and grabs no dots.
     const gui::Bitmap* dotImage = nullptr;
@@ -101,6 +114,12 @@ public:
     int peakHeight() const { return int(float(height()) * verticalFraction) - border; }
     // The y a level in dB is drawn at.
     float yForDecibels(float dB) const;
+    // The column of half the sample rate, where the curves fade.
+    float nyquistX() const;
+    // The schematic curve of a dot at a column: flat at the level of peak 0 away from the dot, a
+    // rise to the dot, a fall past it as wide as the slope's skirt (mirrored for high pass, both
+    // sides for band pass).
+    float schematicY(const Curve& dot, float x) const;
 
     void mouseDown(int button, gui::Point point, int flags) override;
     void mouseMove(gui::Point point, int flags) override;

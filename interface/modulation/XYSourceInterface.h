@@ -14,8 +14,9 @@ public:
     static constexpr int kWidth = 132;
     static constexpr int kHeight = 140;
     static constexpr const char* kPadHint =
-        "The XY controller lets you modulate two targets at once: drag the marker, the horizontal position is the X "
-        "source and the vertical position the Y source. Ctrl-click resets both axes.";
+        "The XY controller gives you a way to easily control multiple parameters with just one mouse movement. "
+        "Drag the marker: its horizontal position is the X source, its vertical position the Y source. "
+        "Ctrl-click resets both axes.";
 
     XYSourceInterface(gui::UserInterface* ui, ParameterEditor& editor, const SourceLayout& layout);
     ~XYSourceInterface() override;

@@ -52,7 +52,7 @@ std::string FloatValueLabel::format(float display) const {
     std::snprintf(pattern, sizeof pattern, "%%.%df", decimals);
     char out[64];
     std::snprintf(out, sizeof out, pattern, double(display));
-    return (showPlus && display >= 0.0f ? "+" : "") + std::string(out);
+    return (showPlus && display >= 0.0f ? "+" : "") + std::string(out) + unit;
 }
 
 void FloatValueLabel::refreshText() {

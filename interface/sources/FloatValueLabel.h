@@ -31,6 +31,8 @@ public:
     float step = 1.0f;
     float fineStep = 0.1f;
     bool showPlus = false;
+    // Shown after the number (" ms"), so that the value reads with its unit.
+    std::string unit;
     // The picture behind "TAP"; -1 turns tap tempo off (a double-click then types a value).
     int tapImageIndex = 1;
     const gui::Bitmap* tapImage = nullptr;

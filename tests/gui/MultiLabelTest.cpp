@@ -45,6 +45,25 @@ TEST_F(MultiLabelTest, TextIsDrawnAlignedAndClippedToItsSegment) {
     EXPECT_EQ(inkIn(0, 3) + inkIn(197, 200), 0);
 }
 
+// A line as tall as the label (its margins leave too little) shows whole: the descenders of
+// "gjpqy" are drawn below the bottom margin's edge, not cut off there.
+TEST_F(MultiLabelTest, TallTextKeepsItsDescenders) {
+    auto* label = new MultiLabel(ui.get(), 1);
+    label->parent = &root();
+    label->text(0).text = "gjpqy";
+    label->text(0).size = 9;
+    const int tall = label->text(0).getHeight();
+    label->setBounds(0, 0, 100, tall + 1);
+    label->backgroundColour = Rgba{255, 255, 255, 255};
+    system.pump();
+    const auto& frame = window().snapshot();
+    int lowest = -1;
+    for (int y = 0; y < tall + 1; ++y)
+        for (int x = 0; x < 100; ++x)
+            if (frame.colourAt(x, y).red < 160) lowest = std::max(lowest, y);
+    EXPECT_GE(lowest, tall + 1 - MultiLabel::kMargin) << "descenders cut at the margin";
+}
+
 TEST_F(MultiLabelTest, EditableSegmentIsEditedInPlace) {
     auto* label = new Label(ui.get());
     label->parent = &root();

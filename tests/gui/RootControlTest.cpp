@@ -19,14 +19,15 @@ TEST_F(RootControlTest, PressReleasedOutsideGoesToCapturedControlWithoutClick) {
     window().moveMouse(150, 80, native::ButtonLeft);
     takeLog();
     window().releaseButton(0, 150, 80);
-    EXPECT_EQ(takeLog(), (Log{"button:up0@140,70"}));
+    // With the capture gone the pointer is known to be elsewhere: the button is left at once.
+    EXPECT_EQ(takeLog(), (Log{"button:up0@140,70", "button:exit"}));
     EXPECT_EQ(root().captureControl(), nullptr);
     EXPECT_FALSE(window().hasCapture());
 
     system.advance(600);  // no double-click with the first press
     window().moveMouse(20, 20);
     window().click(20, 20);
-    EXPECT_EQ(takeLog(), (Log{"button:down0@10,10", "button:up0@10,10", "button:click"}));
+    EXPECT_EQ(takeLog(), (Log{"button:enter", "button:down0@10,10", "button:up0@10,10", "button:click"}));
 }
 
 TEST_F(RootControlTest, DoubleClickGivesOneClickAndOneDoubleClick) {

@@ -108,6 +108,8 @@ std::unique_ptr<EditorSession> EditorSession::open(const Options& o, std::ostrea
     if (s.display_) {
         auto& window = static_cast<X11Window&>(s.ui_->window());
         window.closeRequested = [&s] { s.closed_ = true; };
+        // Named like the standalone application's window, so that window managers and tools tell it apart.
+        window.setTitle("Lorimane Editor", "lorimane-editor", "Lorimane");
     }
     s.editor_ = createLorimaneEditor(*s.plugin_, *s.ui_, s);
     s.start_ = s.now();

@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <cctype>
 #include <cstdio>
 #include <functional>
 #include <istream>
@@ -48,6 +49,17 @@ bool labelled(const gui::Control& control, const std::string& name) {
     return false;
 }
 
+// Whether a help text names the control: it begins with the name, or with "The " and the name
+// ("The Undo button undoes..."), the name ending at a word's end.
+bool namedByHint(const std::string& hint, const std::string& name) {
+    if (name.empty()) return false;
+    for (const std::string& start : {name, "The " + name}) {
+        if (hint.compare(0, start.size(), start) != 0) continue;
+        if (hint.size() == start.size() || !std::isalnum(static_cast<unsigned char>(hint[start.size()]))) return true;
+    }
+    return false;
+}
+
 const gui::Control* find(const gui::Control& control, const std::function<bool(const gui::Control&)>& match) {
     if (!control.visible.get()) return nullptr;
     if (match(control)) return &control;
@@ -73,7 +85,7 @@ const gui::Control* ScriptRunner::locate(const std::string& name) const {
     }
     if (const gui::Control* byLabel = find(*root, [&](const gui::Control& c) { return labelled(c, name); }))
         return byLabel;
-    return find(*root, [&](const gui::Control& c) { return c.hint.get().rfind(name, 0) == 0; });
+    return find(*root, [&](const gui::Control& c) { return namedByHint(c.hint.get(), name); });
 }
 
 int ScriptRunner::keyState(int modifiers) {

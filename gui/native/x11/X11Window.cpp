@@ -266,6 +266,15 @@ void X11Window::loseCapture() {
     captureLost_ = true;
 }
 
+void X11Window::setTitle(const std::string& title, const std::string& instanceName, const std::string& className) {
+    Display* d = system_.display();
+    XStoreName(d, window_, title.c_str());
+    std::string instance = instanceName, kind = className;
+    XClassHint hint{instance.data(), kind.data()};
+    XSetClassHint(d, window_, &hint);
+    XFlush(d);
+}
+
 void X11Window::takeFocus() {
     focusWanted_ = true;
     if (mapped_) XSetInputFocus(system_.display(), window_, RevertToParent, CurrentTime);

@@ -51,6 +51,9 @@ public:
     void stopTimer(int id) override { timers_.erase(id); }
 
     XWindowId id() const { return window_; }
+    // The name window managers show, and the instance and class names (WM_CLASS) that they and
+    // tools find a top-level window by.
+    void setTitle(const std::string& title, const std::string& instanceName, const std::string& className);
     // The top-level window this one lives in (itself when it is top-level).
     XWindowId topLevelAncestor() const;
     bool isTopLevel() const { return topLevel_; }

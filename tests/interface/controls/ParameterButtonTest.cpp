@@ -116,7 +116,8 @@ TEST_F(ParameterButtonTest, OvershootIsTravelledBackBeforeTheValueMoves) {
     release(100, 130);
 }
 
-TEST_F(ParameterButtonTest, ResetClickResetsEveryParameterInItsOwnGesture) {
+// Each parameter gets its begin, set and end, all within one gesture: one undo step for the reset.
+TEST_F(ParameterButtonTest, ResetClickResetsEveryParameterInOneGesture) {
     editor.setValue(pan, 1.0f);
     editor.setValue(response, 2.0f);
     editor.takeLog();
@@ -126,9 +127,9 @@ TEST_F(ParameterButtonTest, ResetClickResetsEveryParameterInItsOwnGesture) {
     EXPECT_EQ(editor.value(pan), 0.0f);
     EXPECT_EQ(editor.value(response), 0.0f);
     EXPECT_EQ(editor.takeLog(),
-              (std::vector<std::string>{"begin Filter 1 Freq", "end Filter 1 Freq", "begin Filter 1 Peak",
-                                        "end Filter 1 Peak", "begin Filter 1 Pan", "end Filter 1 Pan",
-                                        "begin Filter 1 Response", "end Filter 1 Response"}));
+              (std::vector<std::string>{"begin Filter 1 Freq", "begin Filter 1 Peak", "begin Filter 1 Pan",
+                                        "begin Filter 1 Response", "end Filter 1 Freq", "end Filter 1 Peak",
+                                        "end Filter 1 Pan", "end Filter 1 Response"}));
     // Ctrl+Shift is no action at all, and MIDI learn turns clicks into target choices.
     window().click(140, 130, KeyCtrl | KeyShift);
     editor.learning = true;
@@ -306,8 +307,8 @@ TEST_F(XYPadTest, MarkerFollowsThePointerFromThePressAndResetHomesBothAxes) {
     release(175, 175, KeyCtrl);
     EXPECT_EQ(editor.value(hor), 0.0f);
     EXPECT_EQ(editor.value(ver), 0.0f);
-    EXPECT_EQ(editor.takeLog(), (std::vector<std::string>{"begin XY Controller 1 Hor", "end XY Controller 1 Hor",
-                                                          "begin XY Controller 1 Ver", "end XY Controller 1 Ver"}));
+    EXPECT_EQ(editor.takeLog(), (std::vector<std::string>{"begin XY Controller 1 Hor", "begin XY Controller 1 Ver",
+                                                          "end XY Controller 1 Hor", "end XY Controller 1 Ver"}));
 }
 
 }  // namespace

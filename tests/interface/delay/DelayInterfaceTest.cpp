@@ -97,7 +97,7 @@ TEST_F(DelayInterfaceTest, StripControlsStandAtTheirPlaces) {
         {d1.timeKnob(), 164, 68, 56, 56},           {d2.timeKnob(), 164, 201, 56, 56},
         {d1.offsetKnob(), 164, 68, 56, 56},         {d1.arcPanel(), 221, 54, 44, 92},
         {d2.arcPanel(), 221, 187, 44, 92},          {d1.arc(), 134, 38, 116, 116},
-        {d1.label(), 169, 44, 46, 11},              {d2.label(), 169, 266, 46, 11},
+        {d1.label(), 169, 44, 50, 11},              {d2.label(), 169, 266, 50, 11},
         {delays().feedbackKnob(0), 82, 45, 40, 40}, {delays().feedbackKnob(1), 82, 242, 40, 40},
         {delays().crossFeedbackKnob(0), 82, 109, 40, 40}, {delays().crossFeedbackKnob(1), 82, 178, 40, 40},
         {delays().panKnob(0), 272, 76, 40, 40},     {delays().panKnob(1), 272, 208, 40, 40},

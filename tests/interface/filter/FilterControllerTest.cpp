@@ -202,7 +202,47 @@ TEST_F(FilterControllerTest, MirroringCoincidentDotsStaysFinite) {
     EXPECT_NEAR(editor.normalized(f[1].peak), 0.5f - 12.0f / 96.0f, 1e-5f);
 }
 
-TEST_F(FilterControllerTest, DrawnCurveIsTheEngineResponse) {
+// Each dot's shape passes through the dot: flat at the level of peak 0 away from it, rising to it
+// over a fifth of the plot and falling past it over the slope's skirt (12 dB: half the plot, 48 dB:
+// a fifth), to below the display; high pass mirrored, band pass falling on both sides.
+TEST_F(FilterControllerTest, SchematicCurvePassesThroughItsDot) {
+    place(0.5f, 0.5f, 0.2f, 0.0f);
+    const float w = 292.0f, reference = 4.0f + 96.0f, below = 200.0f;
+    const struct {
+        int response, slope;
+        float skirt;  // share of the plot
+    } cases[] = {{0, 1, 0.5f}, {0, 3, 0.2f}, {1, 1, 0.5f}, {1, 2, 0.33f}, {2, 1, 0.5f}, {2, 3, 0.2f}};
+    for (const auto& c : cases) {
+        editor.setValue(f[0].response, float(c.response));
+        editor.setValue(f[0].slope, float(c.slope));
+        display->refreshDots();
+        const auto& curve = display->dot(0).curve;
+        const float x = cx(0), skirt = float(int(w * c.skirt));
+        SCOPED_TRACE("response " + std::to_string(c.response) + " slope " + std::to_string(c.slope));
+        EXPECT_NEAR(curve.value(x), cy(0), 0.5f);
+        EXPECT_LT(curve.value(x - 3.0f), reference);
+        EXPECT_LT(curve.value(x + 3.0f), reference);
+        // The fall reaches the bottom at the skirt's end, not before.
+        const float fallSide = c.response == 1 ? -1.0f : 1.0f;
+        EXPECT_LT(curve.value(x + fallSide * skirt * 0.8f), float(200));
+        EXPECT_GE(curve.value(x + fallSide * (skirt + 2.0f)), float(200) - 0.5f);
+        if (c.response == 2) {
+            EXPECT_GE(curve.value(x - skirt - 2.0f), below - 0.5f);
+        } else {
+            // The other side is flat at the level of peak 0 beyond a fifth of the plot.
+            EXPECT_NEAR(curve.value(x - fallSide * (0.2f * w + 2.0f)), reference, 0.5f);
+            EXPECT_LT(curve.value(x - fallSide * 0.1f * w), reference);
+        }
+    }
+    // At peak 0 the shape has no rise: it leaves the reference level at the dot.
+    editor.setValue(f[1].response, 0.0f);
+    display->refreshDots();
+    EXPECT_NEAR(display->dot(1).curve.value(cx(1) - 10.0f), reference, 0.5f);
+    EXPECT_NEAR(display->dot(1).curve.value(cx(1)), reference, 0.5f);
+}
+
+// The thin line drawn with the shape is the engine filter's response.
+TEST_F(FilterControllerTest, DrawnResponseIsTheEngineResponse) {
     // A low pass at 250 Hz, drawn on a scale deep enough to show its skirt: one to two octaves up
     // the drawing falls as the engine's filter does, steeper with every slope step.
     place(0.3f, 0.0f, 0.8f, 0.0f);
@@ -215,7 +255,7 @@ TEST_F(FilterControllerTest, DrawnCurveIsTheEngineResponse) {
     for (int slope = 1; slope <= 3; ++slope) {
         editor.setValue(f[0].slope, float(slope));
         display->refreshDots();
-        const auto& curve = display->dot(0).curve;
+        const auto& curve = display->dot(0).engineCurve;
         const FilterResponse::Setting s = display->dot(0).computedFor;
         EXPECT_NEAR(std::exp2(s.frequency), 250.0f, 0.5f);
         const float fall =

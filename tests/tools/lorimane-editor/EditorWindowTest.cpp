@@ -8,9 +8,14 @@
 #include "gui/PopupMenu.h"
 #include "gui/RootControl.h"
 #include "gui/native/WindowInterface.h"
+#include "gui/native/x11/X11Window.h"
 #include "native/x11/XvfbServer.h"
 #include "tools/lorimane-editor/EditorSession.h"
 #include "tools/lorimane-editor/ScriptRunner.h"
+
+// Last: Xlib defines names as macros.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace {
 
@@ -54,6 +59,22 @@ TEST(EditorWindow, AScriptDrivesTheEditorInAnX11Window) {
     EXPECT_GE(session->now() - start, 100u);
     EXPECT_GE(session->blocksProcessed() - blocks, 10);
     EXPECT_TRUE(std::filesystem::exists(folder / "window.png"));
+
+    // The window is named like the standalone application's, for window managers and tools.
+    Display* display = XOpenDisplay(server.display().c_str());
+    ASSERT_TRUE(display);
+    const auto id = static_cast<gui::native::X11Window&>(session->ui().window()).id();
+    char* title = nullptr;
+    ASSERT_TRUE(XFetchName(display, id, &title));
+    EXPECT_STREQ(title, "Lorimane Editor");
+    XFree(title);
+    XClassHint hint{};
+    ASSERT_TRUE(XGetClassHint(display, id, &hint));
+    EXPECT_STREQ(hint.res_name, "lorimane-editor");
+    EXPECT_STREQ(hint.res_class, "Lorimane");
+    XFree(hint.res_name);
+    XFree(hint.res_class);
+    XCloseDisplay(display);
 }
 
 }  // namespace
