@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
 
 #include "framework/ControlWordGuard.h"
 #include "host/common/PluginStateChunk.h"
@@ -39,7 +38,8 @@ Vst3Plugin::PluginFactory Vst3Plugin::pluginFactory() {
 Vst3Plugin::Vst3Plugin() = default;
 
 Vst3Plugin::~Vst3Plugin() {
-    terminate();
+    ControlWordGuard controlWord;
+    releasePlugin();
 }
 
 // --- FUnknown ------------------------------------------------------------------------------------
@@ -82,7 +82,10 @@ uint32_t Vst3Plugin::release() {
 
 tresult Vst3Plugin::initialize(FUnknown*) {
     ControlWordGuard controlWord;
-    if (plugin_) return kResultOk;
+    if (plugin_) {
+        ++initializations_;
+        return kResultOk;
+    }
     if (!pluginFactory()) return kInternalError;
     try {
         plugin_ = pluginFactory()();
@@ -100,15 +103,21 @@ tresult Vst3Plugin::initialize(FUnknown*) {
                                                     ->defaultNormalized);
         plugin_->setAdapter(&hostInterface_);
         worker_ = std::make_unique<Vst3Worker>([this] { performWork(); });
-    } catch (const std::exception&) {
-        terminate();
+    } catch (...) {
+        releasePlugin();
         return kInternalError;
     }
+    initializations_ = 1;
     return kResultOk;
 }
 
 tresult Vst3Plugin::terminate() {
     ControlWordGuard controlWord;
+    if (initializations_ > 0 && --initializations_ == 0) releasePlugin();
+    return kResultOk;
+}
+
+void Vst3Plugin::releasePlugin() {
     worker_.reset();  // no program load or report runs after this
     if (handler_) handler_->release();
     handler_ = nullptr;
@@ -117,7 +126,6 @@ tresult Vst3Plugin::terminate() {
     parameters_.reset();
     plugin_.reset();
     programs_.clear();
-    return kResultOk;
 }
 
 void Vst3Plugin::collectPrograms() {
@@ -429,6 +437,7 @@ void Vst3Plugin::reportChanges(IParameterChanges* out) {
 // --- the instance's worker -----------------------------------------------------------------------
 
 void Vst3Plugin::performWork() {
+    std::lock_guard<std::mutex> lock(stateMutex_);
     int program = requestedProgram_.exchange(-1);
     if (program >= 0 && program < static_cast<int>(programs_.size()) && plugin_->loadPreset(programs_[program])) {
         currentProgram_ = program;
@@ -455,7 +464,11 @@ tresult Vst3Plugin::writeComponentState(IBStream* stream) {
     ControlWordGuard controlWord;
     if (!stream) return kInvalidArgument;
     if (!plugin_) return kNotInitialized;
-    Vst3StateStream::State state{stateChunk_->values(), stateChunk_->presetName(), stateChunk_->presetModified()};
+    Vst3StateStream::State state;
+    {
+        std::lock_guard<std::mutex> lock(stateMutex_);
+        state = {stateChunk_->values(), stateChunk_->presetName(), stateChunk_->presetModified()};
+    }
     return Vst3StateStream::writeAll(*stream, Vst3StateStream::encode(state)) ? kResultOk : kResultFalse;
 }
 
@@ -466,12 +479,14 @@ tresult Vst3Plugin::setComponentStateFrom(IBStream* stream) {
     std::string bytes;
     Vst3StateStream::State state;
     // A state we cannot read is refused whole: the instance keeps what it had.
-    if (!Vst3StateStream::readAll(*stream, bytes) || !Vst3StateStream::decode(bytes, state) ||
-        !stateChunk_->restoreValues(state.values))
-        return kResultFalse;
-    stateChunk_->restorePresetName(state.presetName, state.modified);
-    for (std::size_t k = 0; k < programs_.size(); ++k)
-        if (programs_[k].name == state.presetName) currentProgram_ = static_cast<int>(k);
+    if (!Vst3StateStream::readAll(*stream, bytes) || !Vst3StateStream::decode(bytes, state)) return kResultFalse;
+    {
+        std::lock_guard<std::mutex> lock(stateMutex_);
+        if (!stateChunk_->restoreValues(state.values)) return kResultFalse;
+        stateChunk_->restorePresetName(state.presetName, state.modified);
+        for (std::size_t k = 0; k < programs_.size(); ++k)
+            if (programs_[k].name == state.presetName) currentProgram_ = static_cast<int>(k);
+    }
     // The controller is this object: it reads the restored values already; the host re-reads its
     // copies of them.
     if (handler_) handler_->restartComponent(IComponentHandler::kParamValuesChanged);

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -73,7 +74,8 @@ public:
     uint32_t release() override;
 
     // --- IPluginBase (both sides) -----------------------------------------------------------------
-    // Creates the plug-in; a second call (from the controller side) finds it made.
+    // Hosts initialise and terminate the object once per side they use, or once for both: the
+    // first initialize creates the plug-in, the terminate matching it destroys it.
     vst3::tresult initialize(vst3::FUnknown* context) override;
     vst3::tresult terminate() override;
 
@@ -148,6 +150,7 @@ protected:
 
 private:
     ~Vst3Plugin();
+    void releasePlugin();
 
     // The plug-in's interface back to the host: changes it made itself are marked for the next
     // block's output parameter changes. [ui] [worker]
@@ -181,6 +184,7 @@ private:
     double programNormalized(int program) const;
 
     std::atomic<uint32_t> references_{1};
+    int initializations_ = 0;
     HostInterface hostInterface_{*this};
     std::unique_ptr<GenericPlugin> plugin_;
     std::unique_ptr<PluginStateChunk> stateChunk_;
@@ -192,6 +196,9 @@ private:
     std::vector<GenericPlugin::PresetRecord> programs_;
     std::atomic<int> currentProgram_{0};
     std::atomic<int> requestedProgram_{-1};
+    // Loads and saves of the whole state (the host's, on its main thread; a program's, on the
+    // worker) one at a time. Never taken on the audio thread.
+    std::mutex stateMutex_;
 
     // Processing state.
     double sampleRate_ = 48000.0;

@@ -157,6 +157,13 @@ TEST(Vst3Plugin, OffersStereoBusesASideChainAndAnEventInput) {
     EXPECT_EQ(p.setBusArrangements(&mono, 1, &mono, 1), kResultFalse);
     EXPECT_EQ(p.canProcessSampleSize(kSample64), kResultFalse);
     EXPECT_EQ(p.getLatencySamples(), 0u);
+
+    // A host that initialises and terminates the controller side as well leaves the component whole.
+    ASSERT_EQ(instance->controller->initialize(nullptr), kResultOk);
+    ASSERT_EQ(instance->controller->terminate(), kResultOk);
+    EXPECT_GT(instance->controller->getParameterCount(), 0);
+    Block block(64);
+    EXPECT_EQ(p.process(block.data), kResultOk);
 }
 
 TEST(Vst3Plugin, AppliesParameterChangesAtTheirOffsetsWithoutAllocating) {
