@@ -12,6 +12,8 @@
 
 #include "AudioThreadGuard.h"
 #include "Vst3TestHost.h"
+#include "host/common/PluginStateChunk.h"
+#include "host/vst3/Vst3StateStream.h"
 #include "host/vst3/Vst3Strings.h"
 #include "persistence/MidiControllerMap.h"
 #include "persistence/PersistenceGlobals.h"
@@ -296,6 +298,16 @@ TEST(Vst3Plugin, StateRoundTripsByteForByteAndRefusesWhatItCannotRead) {
     Handler handler;
     auto first = makeInstance(), second = makeInstance(&handler);
     ASSERT_TRUE(first && second);
+    // A new instance's state holds the values exactly as the LV2 state and the preset files do.
+    {
+        MemoryStream fresh;
+        ASSERT_EQ(first->component->getState(&fresh), kResultOk);
+        Vst3StateStream::State state;
+        ASSERT_TRUE(Vst3StateStream::decode(fresh.data, state));
+        auto plugin = makeProductPlugin();
+        EXPECT_EQ(state.values, PluginStateChunk(*plugin).values());
+        EXPECT_EQ(state.presetName, plugin->presetState().record().name);
+    }
     ParamID time = idOf(*first->controller, "Delay L Time");
     ASSERT_EQ(first->controller->setParamNormalized(time, 0.3125), kResultOk);
     MemoryStream saved;
