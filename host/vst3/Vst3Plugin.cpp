@@ -362,19 +362,23 @@ tresult Vst3Plugin::process(ProcessData& data) {
     const int32_t samples = data.numSamples;
     const float* inputs[4] = {};
     float* outputs[2] = {};
-    if (data.numInputs > kMainBus && data.inputs && data.inputs[kMainBus].numChannels > 0) {
-        float** channels = data.inputs[kMainBus].channelBuffers32;
+    // A bus the host left without buffers (or without channels) reads as silence.
+    auto channelsOf = [](const AudioBusBuffers* buses, int32_t count, int32_t bus) -> float** {
+        if (!buses || bus >= count || buses[bus].numChannels <= 0) return nullptr;
+        return buses[bus].channelBuffers32;
+    };
+    if (float** channels = channelsOf(data.inputs, data.numInputs, kMainBus)) {
         inputs[0] = channels[0];
         inputs[1] = data.inputs[kMainBus].numChannels > 1 ? channels[1] : channels[0];
     }
-    if (sideChainActive_ && data.numInputs > kSideChainBus && data.inputs[kSideChainBus].numChannels > 0) {
-        float** channels = data.inputs[kSideChainBus].channelBuffers32;
-        inputs[2] = channels[0];
-        inputs[3] = data.inputs[kSideChainBus].numChannels > 1 ? channels[1] : channels[0];
+    float** side = sideChainActive_ ? channelsOf(data.inputs, data.numInputs, kSideChainBus) : nullptr;
+    if (side) {
+        inputs[2] = side[0];
+        inputs[3] = data.inputs[kSideChainBus].numChannels > 1 ? side[1] : side[0];
     }
-    if (data.numOutputs > 0 && data.outputs && data.outputs[0].numChannels >= 2) {
-        outputs[0] = data.outputs[0].channelBuffers32[0];
-        outputs[1] = data.outputs[0].channelBuffers32[1];
+    if (float** channels = channelsOf(data.outputs, data.numOutputs, 0); channels && data.outputs[0].numChannels >= 2) {
+        outputs[0] = channels[0];
+        outputs[1] = channels[1];
     }
     if (samples <= 0 || !outputs[0] || !outputs[1]) {
         // A flush (no samples, or nowhere to write them): the changes still count.

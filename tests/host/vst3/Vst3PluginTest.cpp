@@ -214,6 +214,16 @@ TEST(Vst3Plugin, AppliesParameterChangesAtTheirOffsetsWithoutAllocating) {
     ASSERT_EQ(changed->processor->process(b.data), kResultOk);
     EXPECT_NEAR(b.outL[kSamples - 1], 0.0f, 1e-4f);
 
+    // A side chain the host left without buffers reads as silence.
+    {
+        Block c(kSamples);
+        c.inputs[1].channelBuffers32 = nullptr;
+        AudioThreadGuard guard;
+        EXPECT_EQ(changed->processor->process(c.data), kResultOk);
+        c.data.numInputs = 1;
+        EXPECT_EQ(changed->processor->process(c.data), kResultOk);
+        EXPECT_EQ(guard.allocations(), 0);
+    }
     // Any block length, flushes included, and changes past the block's end.
     for (int n : {0, 1, 17, 1024}) {
         Block c(kSamples);
