@@ -427,7 +427,13 @@ tresult Vst3Plugin::process(ProcessData& data) {
 }
 
 void Vst3Plugin::reportChanges(IParameterChanges* out) {
-    if (!out || !anyChanged_.exchange(false)) return;
+    if (!out) return;
+    if (programChanged_.exchange(false)) {
+        int32_t index = 0;
+        if (IParamValueQueue* queue = out->addParameterData(parameters_->program().id, index))
+            queue->addPoint(0, programNormalized(currentProgram_), index);
+    }
+    if (!anyChanged_.exchange(false)) return;
     for (int i = 0; i < plugin_->getParameterCount(); ++i) {
         if (!changed_[i].exchange(false)) continue;
         const Vst3ParameterList::Entry& entry = parameters_->pluginEntry(i);
@@ -445,6 +451,7 @@ void Vst3Plugin::performWork() {
     int program = requestedProgram_.exchange(-1);
     if (program >= 0 && program < static_cast<int>(programs_.size()) && plugin_->loadPreset(programs_[program])) {
         currentProgram_ = program;
+        programChanged_ = true;
         hostInterface_.parametersChanged(-1);
     }
     plugin_->deliverParameterReports();

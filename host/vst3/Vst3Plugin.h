@@ -211,4 +211,5 @@ private:
     // Changes made inside the plug-in, by plug-in parameter index, waiting for the next block.
     std::unique_ptr<std::atomic<bool>[]> changed_;
     std::atomic<bool> anyChanged_{false};
+    std::atomic<bool> programChanged_{false};  // a program was loaded: the host's selector follows
 };

@@ -397,12 +397,14 @@ TEST(Vst3Plugin, ListsThePresetsAsProgramsAndLoadsThemOffTheAudioThread) {
         EXPECT_NEAR(c.getParamNormalized(program), value, 1e-9);
         block.changes.clear();
         block.outChanges.clear();
-        {
+        // The reports follow within a block or two of the load.
+        for (int k = 0; k < 100 && !block.outChanges.find(program); ++k) {
             AudioThreadGuard guard;
             EXPECT_EQ(instance->processor->process(block.data), kResultOk);
             if (guarded) {
                 EXPECT_EQ(guard.allocations(), 0);
             }
+            if (!block.outChanges.find(program)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         return block.outChanges;
     };
@@ -416,6 +418,8 @@ TEST(Vst3Plugin, ListsThePresetsAsProgramsAndLoadsThemOffTheAudioThread) {
     select(target, false);
     ParameterChanges reported = select(target + 1, true);
     EXPECT_GT(reported.count, 0);
+    ASSERT_NE(reported.find(program), nullptr);  // the host's program selector follows
+    EXPECT_NEAR(reported.find(program)->points[0].second, static_cast<double>(target + 1) / info.stepCount, 1e-9);
     ParamID time = idOf(c, "Delay L Time");
     if (const ValueQueue* q = reported.find(time)) {
         EXPECT_NEAR(q->points[0].second, c.getParamNormalized(time), 1e-6);
