@@ -20,6 +20,9 @@ packages=(
   libjack-jackd2-dev
   # a real DAW driven headless by its session tool (the Ardour session tests)
   ardour
+  # a second real host of the LV2 and VST3 plug-ins, for checks by hand under Xvfb (its engine
+  # needs the ALSA sequencer, /dev/snd/seq, besides a JACK server)
+  qtractor
 )
 
 missing=()

@@ -15,8 +15,7 @@
 #include "framework/ControlWordGuard.h"
 #include "host/lv2/Lv2PortLayout.h"
 #include "host/lv2/Lv2Turtle.h"
-#include "persistence/PluginPresets.h"
-#include "persistence/PluginPresetsOwner.h"
+#include "host/common/PluginStateChunk.h"
 
 namespace {
 Lv2Plugin::PluginFactory& factorySlot() {
@@ -67,6 +66,7 @@ std::unique_ptr<Lv2Plugin> Lv2Plugin::create(double sampleRate, const LV2_Featur
     }
     self->sampleRate_ = sampleRate;
     self->schedule_ = schedule;
+    self->stateChunk_ = std::make_unique<PluginStateChunk>(*self->plugin_);
     self->plugin_->setSampleRate(static_cast<float>(sampleRate));
     int count = self->plugin_->getParameterCount();
     // Padded to whole comparison blocks; an unconnected port reads its own last value, so it never
@@ -261,21 +261,11 @@ void Lv2Plugin::run(uint32_t frames) {
     quarters_ += speed_ * frames * tempo_ / (60.0 * sampleRate_);
 }
 
-PluginPresets& Lv2Plugin::presets() {
-    if (auto* owner = dynamic_cast<PluginPresetsOwner*>(plugin_.get())) return owner->presets();
-    // A plug-in without preset files of its own: its current version, every parameter.
-    if (!ownPresets_) {
-        ownPresets_ = std::make_unique<PluginPresets>(*plugin_, plugin_->getChunkTag());
-        ownPresets_->collectAllParameters();
-    }
-    return *ownPresets_;
-}
-
 LV2_State_Status Lv2Plugin::saveState(LV2_State_Store_Function store, LV2_State_Handle handle) {
     if (!urids_.statePreset) return LV2_STATE_ERR_NO_FEATURE;  // no URID map: nothing to name the keys with
-    std::string bytes = presets().allParameters().serialize(PluginPresets::kPresetVersion);
-    const std::string name = plugin_->presetState().record().name;
-    const int32_t modified = plugin_->presetState().modified() ? 1 : 0;
+    std::string bytes = stateChunk_->values();
+    const std::string name = stateChunk_->presetName();
+    const int32_t modified = stateChunk_->presetModified() ? 1 : 0;
     uint32_t flags = LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE;
     LV2_State_Status status =
         store(handle, urids_.statePreset, bytes.data(), bytes.size(), urids_.atomChunk, flags);
@@ -295,9 +285,8 @@ LV2_State_Status Lv2Plugin::restoreState(LV2_State_Retrieve_Function retrieve, L
     const void* data = retrieve(handle, urids_.statePreset, &size, &type, &flags);
     if (!data || type != urids_.atomChunk) return LV2_STATE_ERR_NO_PROPERTY;
     // The preset files' own reading: a refused state leaves the instance unchanged.
-    if (!presets().loadPresetData(std::string(static_cast<const char*>(data), size), false))
+    if (!stateChunk_->restoreValues(std::string(static_cast<const char*>(data), size)))
         return LV2_STATE_ERR_UNKNOWN;
-    plugin_->pushResetMarker();
     // What the host's ports hold now counts as read: values it kept from before the restore do not
     // undo it, while a port it moves afterwards (or the state's own port values, once written)
     // still takes effect. Never concurrent with run.
@@ -306,9 +295,7 @@ LV2_State_Status Lv2Plugin::restoreState(LV2_State_Retrieve_Function retrieve, L
     const void* name = retrieve(handle, urids_.statePresetName, &size, &type, &flags);
     if (name && type == urids_.atomString && size > 0) {
         const char* text = static_cast<const char*>(name);
-        GenericPlugin::PresetRecord record{std::string(text, strnlen(text, size)), {}};
-        GenericPlugin::PresetRecord found;
-        if (plugin_->findPreset(record.name, found)) record.path = found.path;
+        const std::string presetName(text, strnlen(text, size));
         // States saved before the flag was kept count as modified, as the values just loaded made them.
         bool modified = true;
         const void* flag = retrieve(handle, urids_.statePresetModified, &size, &type, &flags);
@@ -317,8 +304,7 @@ LV2_State_Status Lv2Plugin::restoreState(LV2_State_Retrieve_Function retrieve, L
             std::memcpy(&value, flag, sizeof value);
             modified = value != 0;
         }
-        plugin_->writePresetState(record.name, record.path, modified);
-        plugin_->presetRestored();
+        stateChunk_->restorePresetName(presetName, modified);
     }
     return LV2_STATE_SUCCESS;
 }

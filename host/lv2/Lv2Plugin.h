@@ -12,7 +12,7 @@
 
 #include "framework/GenericPlugin.h"
 
-class PluginPresets;
+class PluginStateChunk;
 
 // The plug-in as an LV2 plug-in: ports for stereo audio in and out, a stereo side chain, an atom
 // input with MIDI and the host transport, the host's enable switch, and one control input per
@@ -76,14 +76,12 @@ private:
     Lv2Plugin() = default;
     void readControls();
     void readEvents();
-    // The preset files of the plug-in, or of the adapter's own for a plug-in without them.
-    PluginPresets& presets();
 
     // What run asks the host's worker to do (LV2 worker requests are never empty).
     static constexpr uint32_t kWorkRequest = 1;
 
     std::unique_ptr<GenericPlugin> plugin_;
-    std::unique_ptr<PluginPresets> ownPresets_;
+    std::unique_ptr<PluginStateChunk> stateChunk_;
     double sampleRate_ = 48000.0;
     const float* audioIn_[4] = {};
     float* audioOut_[2] = {};

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "framework/FloatPluginParameter.h"
+#include "host/common/ParameterSymbols.h"
 #include "host/lv2/Lv2Plugin.h"
 #include "host/lv2/Lv2PortLayout.h"
 #include "persistence/ParameterCollection.h"
@@ -71,29 +72,11 @@ std::string stateKey(const std::string& name) {
 }
 
 std::string symbolFor(const std::string& name) {
-    std::string s;
-    for (unsigned char c : name) {
-        if (std::isalnum(c)) {
-            s += static_cast<char>(std::tolower(c));
-        } else if (!s.empty() && s.back() != '_') {
-            s += '_';
-        }
-    }
-    while (!s.empty() && s.back() == '_') s.pop_back();
-    if (s.empty() || std::isdigit(static_cast<unsigned char>(s[0]))) s = "p_" + s;
-    return s;
+    return ParameterSymbols::symbolFor(name);
 }
 
 std::vector<std::string> parameterSymbols(GenericPlugin& plugin) {
-    std::vector<std::string> symbols;
-    std::set<std::string> used = {"in_l", "in_r", "out_l", "out_r", "side_l", "side_r", "events", "enabled"};
-    for (int i = 0; i < plugin.getParameterCount(); ++i) {
-        std::string base = symbolFor(plugin.getParameter(i)->name()), s = base;
-        for (int n = 2; used.count(s); ++n) s = base + "_" + std::to_string(n);
-        used.insert(s);
-        symbols.push_back(s);
-    }
-    return symbols;
+    return ParameterSymbols::forPlugin(plugin);
 }
 
 namespace {

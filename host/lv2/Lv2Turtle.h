@@ -18,9 +18,9 @@ std::string stateKey(const std::string& name);
 // Bytes as Turtle's xsd:base64Binary, as hosts store chunks of state.
 std::string base64(const std::string& bytes);
 
-// A stable, readable port symbol from a parameter name: lower case, words joined by "_".
+// The port symbol of a parameter name, and of every parameter: the plug-in's shared symbols
+// (ParameterSymbols), which the port symbols must stay equal to.
 std::string symbolFor(const std::string& name);
-// Symbols of every parameter, made unique in parameter order.
 std::vector<std::string> parameterSymbols(GenericPlugin& plugin);
 
 // A factory preset as hosts list it: its label and the plug-in's parameter values after loading it.
