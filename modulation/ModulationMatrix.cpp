@@ -426,9 +426,14 @@ wave::Producer* ModulationMatrix::sourceProducer(int source) const {
     return validSource(source) ? sourceProducers_[std::size_t(source)] : nullptr;
 }
 
+namespace {
+// Built when the library loads: a function's own static would register its destructor, which may
+// allocate, on the first call, and that call can be on the audio thread.
+const std::vector<int> kNoTargets;
+}  // namespace
+
 const std::vector<int>& ModulationMatrix::ownTargets(int source) const {
-    static const std::vector<int> none;
-    return validSource(source) ? sources_[std::size_t(source)].ownTargets : none;
+    return validSource(source) ? sources_[std::size_t(source)].ownTargets : kNoTargets;
 }
 
 float ModulationMatrix::slotDepth(int slot) const {

@@ -1,5 +1,7 @@
 #include "gui/native/x11/X11Window.h"
 
+#include <utility>
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
@@ -9,6 +11,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <utility>
 
 #include "gui/Bitmap.h"
 #include "gui/native/x11/X11WindowSystem.h"
@@ -62,7 +65,7 @@ std::string typedText(KeySym keysym) {
 
 X11Window::X11Window(X11WindowSystem& system, XWindowId parent, const Rect& bounds, WindowEvents& events,
                      Kind kind, const std::string& title)
-    : system_(system), events_(events), bounds_(bounds) {
+    : system_(system), events_(events), bounds_(bounds), invalidLimit_{0, 0, bounds.width(), bounds.height()} {
     Display* d = system_.display();
     topLevel_ = parent == 0 || kind != Kind::Embedded;
     parent_ = topLevel_ ? RootWindow(d, DefaultScreen(d)) : parent;
@@ -113,7 +116,7 @@ void X11Window::setBounds(const Rect& bounds) {
         XResizeWindow(d, window_, w, h);
     else
         XMoveResizeWindow(d, window_, bounds.left, bounds.top, w, h);
-    bounds_ = bounds;
+    setBoundsValue(bounds);
     XFlush(d);
 }
 
@@ -126,7 +129,14 @@ Point X11Window::screenOrigin() const {
 }
 
 void X11Window::invalidate(const Rect& area) {
-    invalid_ = invalid_.united(area.intersection({0, 0, bounds_.width(), bounds_.height()}));
+    std::lock_guard<std::mutex> lock(invalidMutex_);
+    invalid_ = invalid_.united(area.intersection(invalidLimit_));
+}
+
+void X11Window::setBoundsValue(const Rect& bounds) {
+    bounds_ = bounds;
+    std::lock_guard<std::mutex> lock(invalidMutex_);
+    invalidLimit_ = {0, 0, bounds.width(), bounds.height()};
 }
 
 void X11Window::deliverPaint() {
@@ -136,10 +146,12 @@ void X11Window::deliverPaint() {
         // The handler may have destroyed this window.
         if (system_.findWindow(window_) != this) return;
     }
-    if (invalid_.isEmpty()) return;
-    const Rect area = invalid_;
-    invalid_ = {};
-    events_.paintRequested(area);
+    Rect area;
+    {
+        std::lock_guard<std::mutex> lock(invalidMutex_);
+        area = std::exchange(invalid_, {});
+    }
+    if (!area.isEmpty()) events_.paintRequested(area);
 }
 
 void X11Window::releaseImage() {
@@ -367,7 +379,7 @@ void X11Window::handleEvent(XEvent& event) {
             const Rect b = topLevel_ ? Rect::ofSize(bounds_.left, bounds_.top, c.width, c.height)
                                      : Rect::ofSize(c.x, c.y, c.width, c.height);
             if (b != bounds_) {
-                bounds_ = b;
+                setBoundsValue(b);
                 events_.boundsChanged(b);
             }
             break;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,7 @@ public:
     Rect bounds() const override { return bounds_; }
     void setBounds(const Rect& bounds) override;
     Point screenOrigin() const override;
+    // [any] With an accelerated renderer the toolkit invalidates from its render thread.
     void invalidate(const Rect& area) override;
     void present(const Bitmap& frame, const Rect& area) override;
     void setMouseCapture(bool captured) override;
@@ -83,6 +85,7 @@ private:
     void releaseImage();
     bool ensureImage(int width, int height);
     void forwardKey(_XEvent& event);
+    void setBoundsValue(const Rect& bounds);
     int keyState(unsigned int state) const;
 
     struct TimerEntry {
@@ -96,7 +99,11 @@ private:
     XWindowId parent_ = 0;
     bool topLevel_ = false;
     Rect bounds_;
+    // The area to paint, and the window's size as invalidate clips to it: written by the render
+    // thread as well as the UI thread, so both are kept under their own lock.
+    std::mutex invalidMutex_;
     Rect invalid_;
+    Rect invalidLimit_;
     bool mapped_ = false;
     bool focusWanted_ = false;
     bool captured_ = false;
