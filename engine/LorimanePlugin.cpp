@@ -87,30 +87,33 @@ LorimanePlugin::LorimanePlugin(BuildLater)
       syncState0_(this, SyncFree),
       syncState1_(this, SyncFree) {
     configureSwitch(feedbackLink, 1, 0, "Separate,Linked",
-                    "Linked makes the second delay line use the first one's feedback and cross feedback.");
+                    "The Feedback Link switch makes the second delay line use the first one's feedback and "
+                    "cross feedback.");
     configureSwitch(delayLink, 1, 0, "Separate,Linked",
-                    "Linked makes the second delay line follow the first one's delay time.");
+                    "The Delay Link switch makes the second delay line follow the first one's delay time.");
     configureSwitch(
         delayReadStyle, 1, 0, DelayLine::kReadTypeNames,
-        "Tape bends the pitch while the delay time changes, like a tape machine. Stretch keeps the "
-        "pitch.");
+        "The Delay Style switch toggles between classic tape delay behavior, and time-stretching "
+        "behavior: Tape bends the pitch while the delay time changes, Stretch keeps it.");
     configureSwitch(
         delayFreeze, 1, 0, "Off,On",
-        "On keeps repeating what the delay lines hold, without decay, and takes in no new input.");
+        "The Delay Freeze button keeps repeating what the delay lines hold, without decay, and "
+        "takes in no new input.");
     configureSwitch(filterRouting, 2, 0, "Serial,Parallel,Per Channel",
-                    "Serial runs filter 1 into filter 2, Parallel mixes both, Per Channel gives each channel "
-                    "one filter.");
+                    "The Filter Routing button chooses Serial (filter 1 into filter 2), Parallel (both "
+                    "mixed) or Per Channel (one filter for each channel).");
 
     inputLevel.setRange(-layout::kInputGainRangeDb, layout::kInputGainRangeDb, 0.0f);
     inputLevel.setTaper(tapers::decibelToRatio, tapers::ratioToDecibel);
     inputLevel.setUnit(&DBParameterUnit::instance());
     inputLevel.setDisplayFunctions(tapers::ratioToDecibel, tapers::decibelToRatio);
     inputLevel.setHelpText(
-        "The level of the signal that enters the delay lines. The dry signal is not affected.");
-    configureLevel(dryLevel, "The level of the unprocessed input in the output.");
-    configurePan(dryPan, "Moves the unprocessed input between the two output channels.");
-    configureLevel(wetLevel, "The level of the echoes in the output.");
-    configurePan(wetPan, "Moves the echoes between the two output channels.");
+        "The Input Gain knob sets the level of the signal that enters the delay lines. The dry "
+        "signal is not affected.");
+    configureLevel(dryLevel, "The Dry Level knob sets the level of the unprocessed input in the output.");
+    configurePan(dryPan, "The Dry Pan ring moves the unprocessed input between the two output channels.");
+    configureLevel(wetLevel, "The Wet Level knob sets the level of the echoes in the output.");
+    configurePan(wetPan, "The Wet Pan ring moves the echoes between the two output channels.");
     configureSwitch(channelMode, 1, 0, "Left/Right,Mid/Side",
                     "Left/Right delays the left and right channels. Mid/Side delays their sum and difference "
                     "instead.");
@@ -122,8 +125,8 @@ LorimanePlugin::LorimanePlugin(BuildLater)
                     "Lets you listen to the plug-in's input or its side chain instead of its output.");
     configureSwitch(
         dryEnabled, 1, 1, "Disabled,Enabled",
-        "Disabled removes the unprocessed input from the output. It keeps its setting when a preset "
-        "is loaded.");
+        "The Dry Enabled switch removes the unprocessed input from the output when off. It keeps its "
+        "setting when a preset is loaded.");
 
     for (int i = 0; i < slots.slotSetCount(); ++i) {
         ModulationSlotParameterSet& slot = slots.slotSet(i);
