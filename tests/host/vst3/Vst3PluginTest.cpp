@@ -381,16 +381,14 @@ TEST(Vst3Plugin, ListsThePresetsAsProgramsAndLoadsThemOffTheAudioThread) {
 
     // The host selects a program in a block: the preset loads on the instance's own thread, and
     // the changed parameters come back to the host as output changes of a later block.
-    auto select = [&](int target, bool guarded) {
+    auto select = [&](int target) {
         double value = static_cast<double>(target) / info.stepCount;
         Block block(256);
         block.changes.add(program, 0, value);
         {
             AudioThreadGuard guard;
             EXPECT_EQ(instance->processor->process(block.data), kResultOk);
-            if (guarded) {
-                EXPECT_EQ(guard.allocations(), 0);
-            }
+            EXPECT_EQ(guard.allocations(), 0);
         }
         for (int wait = 0; wait < 200 && std::fabs(c.getParamNormalized(program) - value) > 1e-9; ++wait)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -401,9 +399,7 @@ TEST(Vst3Plugin, ListsThePresetsAsProgramsAndLoadsThemOffTheAudioThread) {
         for (int k = 0; k < 100 && !block.outChanges.find(program); ++k) {
             AudioThreadGuard guard;
             EXPECT_EQ(instance->processor->process(block.data), kResultOk);
-            if (guarded) {
-                EXPECT_EQ(guard.allocations(), 0);
-            }
+            EXPECT_EQ(guard.allocations(), 0);
             if (!block.outChanges.find(program)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         return block.outChanges;
@@ -412,11 +408,9 @@ TEST(Vst3Plugin, ListsThePresetsAsProgramsAndLoadsThemOffTheAudioThread) {
     String128 shown{};
     c.getParamStringByValue(program, static_cast<double>(target) / info.stepCount, shown);
     EXPECT_EQ(text(shown), names[std::size_t(target)]);
-    // A first program played outside the guard: the library's first preset batch on the audio
-    // thread sets up the modulation matrix's empty target list (a function-local static, whose
-    // destructor's registration allocates once per process).
-    select(target, false);
-    ParameterChanges reported = select(target + 1, true);
+    // The first program change of the process: nothing may be set up lazily on the audio thread.
+    select(target);
+    ParameterChanges reported = select(target + 1);
     EXPECT_GT(reported.count, 0);
     ASSERT_NE(reported.find(program), nullptr);  // the host's program selector follows
     EXPECT_NEAR(reported.find(program)->points[0].second, static_cast<double>(target + 1) / info.stepCount, 1e-9);
