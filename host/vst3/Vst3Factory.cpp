@@ -1,5 +1,8 @@
 #include "host/vst3/Vst3Factory.h"
 
+#include <cstring>
+#include <type_traits>
+
 #include "framework/ControlWordGuard.h"
 #include "host/vst3/Vst3Plugin.h"
 #include "host/vst3/Vst3Strings.h"
@@ -53,7 +56,9 @@ tresult Vst3Factory::getFactoryInfo(PFactoryInfo* info) {
     return kResultOk;
 }
 
-tresult Vst3Factory::getClassInfo(int32_t index, PClassInfo* info) {
+// The longer two descriptions add the same fields, as bytes or as UTF-16.
+template <typename Info>
+tresult Vst3Factory::describeClass(int32_t index, Info* info) {
     ControlWordGuard controlWord;
     if (index != 0 || !info) return kInvalidArgument;
     *info = {};
@@ -61,37 +66,25 @@ tresult Vst3Factory::getClassInfo(int32_t index, PClassInfo* info) {
     info->cardinality = PClassInfo::kManyInstances;
     vst3text::copy(kCategory, info->category);
     vst3text::copy(identity().name, info->name);
+    if constexpr (!std::is_same_v<Info, PClassInfo>) {
+        vst3text::copy(kSubCategories, info->subCategories);
+        vst3text::copy(identity().vendor, info->vendor);
+        vst3text::copy(identity().version, info->version);
+        vst3text::copy(kInterfaceVersion, info->sdkVersion);
+    }
     return kResultOk;
+}
+
+tresult Vst3Factory::getClassInfo(int32_t index, PClassInfo* info) {
+    return describeClass(index, info);
 }
 
 tresult Vst3Factory::getClassInfo2(int32_t index, PClassInfo2* info) {
-    ControlWordGuard controlWord;
-    if (index != 0 || !info) return kInvalidArgument;
-    *info = {};
-    std::memcpy(info->cid, Vst3Plugin::kClassId.bytes, sizeof(TUID));
-    info->cardinality = PClassInfo::kManyInstances;
-    vst3text::copy(kCategory, info->category);
-    vst3text::copy(identity().name, info->name);
-    vst3text::copy(kSubCategories, info->subCategories);
-    vst3text::copy(identity().vendor, info->vendor);
-    vst3text::copy(identity().version, info->version);
-    vst3text::copy(kInterfaceVersion, info->sdkVersion);
-    return kResultOk;
+    return describeClass(index, info);
 }
 
 tresult Vst3Factory::getClassInfoUnicode(int32_t index, PClassInfoW* info) {
-    ControlWordGuard controlWord;
-    if (index != 0 || !info) return kInvalidArgument;
-    *info = {};
-    std::memcpy(info->cid, Vst3Plugin::kClassId.bytes, sizeof(TUID));
-    info->cardinality = PClassInfo::kManyInstances;
-    vst3text::copy(kCategory, info->category);
-    vst3text::copy(identity().name, info->name);
-    vst3text::copy(kSubCategories, info->subCategories);
-    vst3text::copy(identity().vendor, info->vendor);
-    vst3text::copy(identity().version, info->version);
-    vst3text::copy(kInterfaceVersion, info->sdkVersion);
-    return kResultOk;
+    return describeClass(index, info);
 }
 
 tresult Vst3Factory::createInstance(FIDString cid, FIDString iid, void** object) {

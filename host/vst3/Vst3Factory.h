@@ -35,6 +35,9 @@ private:
     };
     // The product's identity, from the first instance made for it.
     static const Identity& identity();
+    // The one class, in any of the interface's three descriptions of it.
+    template <typename Info>
+    static vst3::tresult describeClass(int32_t index, Info* info);
 
     std::atomic<uint32_t> references_{1};
 };

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "streams/PathFunctions.h"
+
 namespace vst3text {
 
 namespace {
@@ -51,33 +53,8 @@ void toBytes(const std::string& text, char* out, std::size_t capacity) {
 }
 
 std::string fromUtf16(const vst3::char16* text, std::size_t capacity) {
-    std::string out;
-    if (!text) return out;
-    for (std::size_t i = 0; i < capacity && text[i]; ++i) {
-        char32_t c = text[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < capacity && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-            ++i;
-        } else if (c >= 0xD800 && c < 0xE000) {
-            c = 0xFFFD;
-        }
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
+    if (!text) return {};
+    return wideToUtf8(std::u16string(text, std::find(text, text + capacity, vst3::char16(0))));
 }
 
 }  // namespace vst3text
