@@ -95,7 +95,10 @@ std::string FloatPluginParameter::plainToText(float plain) const {
 
 void FloatPluginParameter::setValue(float plain, int flags) {
     float clamped = std::clamp(plain, minimum_, maximum_);
-    if (!(std::fabs(clamped - value()) > kFloatEpsilon)) return;
+    if (std::isnan(clamped)) return;
+    const bool unchanged =
+        (flags & ExactValue) ? clamped == value() : !(std::fabs(clamped - value()) > kFloatEpsilon);
+    if (unchanged) return;
     value_.store(clamped, std::memory_order_relaxed);
     if (owner_) owner_->parameterChanged(index_, clamped, flags);
 }

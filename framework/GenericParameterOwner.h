@@ -7,6 +7,9 @@ class AbstractPluginParameter;
 // Flags of setValue and parameterChanged.
 enum ParameterChangeFlags : int {
     FromHost = 1,  // the change comes from the host itself and is not echoed back to it
+    // A stored value coming back (a state or preset load): it is taken exactly, even a change smaller
+    // than the float epsilon that setValue otherwise drops, so a saved state reads back byte for byte.
+    ExactValue = 2,
 };
 
 // The interface through which a parameter talks to whoever owns it: a parameter set or the plug-in.

@@ -15,7 +15,7 @@ protected:
         AbstractPluginParameter* p = collection_.at(position);
         p->setValue(p->defaultValue(), 0);
     }
-    void applyValue(int position, float value) override { collection_.at(position)->setValue(value, 0); }
+    void applyValue(int position, float value) override { collection_.at(position)->setValue(value, ExactValue); }
 
 private:
     ParameterCollection& collection_;

@@ -46,7 +46,7 @@ void CustomPresetLoader::prepareLoad(int) {
 
 void CustomPresetLoader::applyValue(int position, float value) {
     Entry& e = entries_[static_cast<std::size_t>(position)];
-    if (e.parameter) e.parameter->setValue(value, 0);
+    if (e.parameter) e.parameter->setValue(value, ExactValue);
     if (e.capture) *e.capture = value;
     e.last = value;
 }

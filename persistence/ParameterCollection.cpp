@@ -39,7 +39,7 @@ std::vector<float> ParameterCollection::captureValues() const {
 
 void ParameterCollection::applyValues(const std::vector<float>& values) const {
     std::size_t n = std::min(values.size(), parameters_.size());
-    for (std::size_t i = 0; i < n; ++i) parameters_[i]->setValue(values[i], 0);
+    for (std::size_t i = 0; i < n; ++i) parameters_[i]->setValue(values[i], ExactValue);
 }
 
 bool ParameterCollection::matches(const std::vector<float>& values) const {

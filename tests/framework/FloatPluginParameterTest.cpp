@@ -55,8 +55,16 @@ TEST(FloatPluginParameterTest, SetValueClampsAndReportsOnlyRealChanges) {
 
     p.setValue(-3.0f, 0);
     p.setValue(std::nanf(""), 0);  // not a number: ignored
+    p.setValue(std::nanf(""), ExactValue);
     ASSERT_EQ(owner.changes.size(), 2u);
     EXPECT_FLOAT_EQ(p.value(), 0.0f);
+
+    // A stored value comes back exactly, however close it is.
+    p.setValue(1e-7f, ExactValue);
+    ASSERT_EQ(owner.changes.size(), 3u);
+    EXPECT_EQ(p.value(), 1e-7f);
+    p.setValue(1e-7f, ExactValue);  // the same value again: no change
+    EXPECT_EQ(owner.changes.size(), 3u);
 }
 
 TEST(FloatPluginParameterTest, TheDefaultIsGivenOnceAndBecomesTheValue) {

@@ -46,6 +46,12 @@ TEST_F(LorimanePresets, SaveLoadAndSaveAgainGivesTheSameBytes) {
     LorimaneProductPlugin plugin;
     scramble(plugin, 0.3f);
     plugin.delayFreeze.setValue(0.0f, 0);
+    // A value closer to the one the loading instance holds than the float epsilon comes back too.
+    AbstractPluginParameter* glide = nullptr;
+    for (int i = 0; i < plugin.getParameterCount(); ++i)
+        if (plugin.getParameter(i)->name() == "XLFO 2 Step 13 Glide") glide = plugin.getParameter(i);
+    ASSERT_NE(glide, nullptr);
+    glide->setValue(1e-7f, 0);
     ASSERT_TRUE(plugin.savePreset({"A", file("A.bxp")}));
     std::string first = TempHome::readFile(file("A.bxp"));
     ASSERT_EQ(first.size(), 12u + 4u * 705u);
@@ -55,6 +61,7 @@ TEST_F(LorimanePresets, SaveLoadAndSaveAgainGivesTheSameBytes) {
     scramble(plugin, 0.8f);
     plugin.delayFreeze.setValue(0.0f, 0);
     plugin.dryEnabled.setValue(saved[std::size_t(plugin.dryEnabled.index())], 0);
+    glide->setValue(0.0f, 0);
     ASSERT_TRUE(plugin.loadPreset({"A", file("A.bxp")}));
     EXPECT_EQ(values(plugin), saved);
     ASSERT_TRUE(plugin.savePreset({"B", file("B.bxp")}));
