@@ -5,7 +5,8 @@
 
 // An event with one owner handler and a list of further handlers, each an object and one of its
 // member functions. Firing calls the owner handler with the sender, then the further handlers from
-// the last added to the first. Registration allocates; firing does not.
+// the last added to the first. Registration allocates; firing does not. A handler may delete the
+// event (its sender closing itself, say): firing then stops at once.
 class NotifyEvent {
 public:
     class Handler {
@@ -29,6 +30,7 @@ public:
     };
 
     NotifyEvent() = default;
+    ~NotifyEvent();
     NotifyEvent(const NotifyEvent&) = delete;
     NotifyEvent& operator=(const NotifyEvent&) = delete;
 
@@ -53,4 +55,6 @@ public:
 private:
     std::unique_ptr<Handler> owner_;
     std::vector<std::unique_ptr<Handler>> handlers_;
+    // While firing: the innermost fire's flag, cleared when the event is destroyed under it.
+    mutable bool* alive_ = nullptr;
 };

@@ -61,3 +61,37 @@ TEST(NotifyEvent, OwnerFirstThenHandlersFromLastToFirst) {
     event.fire(nullptr);
     EXPECT_EQ(other.calls.size(), 1u);
 }
+
+// A handler that deletes the event's owner (a button whose click closes its window): firing stops
+// there, also when the deletion happens in a fire of the same event nested inside another.
+TEST(NotifyEvent, AHandlerMayDeleteTheEventItIsCalledFrom) {
+    struct Sender {
+        NotifyEvent clicked;
+    };
+    struct Target {
+        Sender* sender = nullptr;
+        int calls = 0;
+        bool refireFirst = false;
+        void owner(void*) {
+            ++calls;
+            if (refireFirst) {
+                refireFirst = false;
+                sender->clicked.fire(nullptr);
+                return;
+            }
+            delete sender;
+            sender = nullptr;
+        }
+        void count(void*) { ++calls; }
+    };
+    for (bool nested : {false, true}) {
+        Target target;
+        target.sender = new Sender;
+        target.refireFirst = nested;
+        target.sender->clicked.setOwnerHandler(&target, &Target::owner);
+        target.sender->clicked.addHandler(&target, &Target::count);  // would run after the deletion
+        target.sender->clicked.fire(nullptr);
+        EXPECT_EQ(target.calls, nested ? 2 : 1);
+        EXPECT_EQ(target.sender, nullptr);
+    }
+}
