@@ -368,6 +368,35 @@ TEST_F(Vst3EditorView, AClickReachesTheHostAsAGesture) {
     view_->removed();
 }
 
+// A value the host sets reaches the editor through the host's loop, and is not told back to the
+// host as an edit.
+TEST_F(Vst3EditorView, TheHostsChangesShowWithoutComingBack) {
+    ASSERT_TRUE(createView());
+    ASSERT_EQ(view_->attached(parentHandle(), kPlatformTypeX11EmbedWindowID), kResultOk);
+    gui::Bitmap before;
+    ASSERT_TRUE(frame_.runUntil([&] { return coloursShown(before) > 50; }, 10));
+    const EditorPlace place = placeOfParameter("Auto Mute Self-Osc", false);
+    ASSERT_TRUE(place.found);
+    // The switch's row of pixels, where its check mark appears.
+    auto switchPixels = [&](const gui::Bitmap& picture) {
+        std::vector<uint32_t> row;
+        for (int x = std::max(0, place.x - 60); x < std::min(picture.width(), place.x + 60); ++x)
+            for (int y = std::max(0, place.y - 6); y < std::min(picture.height(), place.y + 6); ++y)
+                row.push_back(picture.pixel(x, y));
+        return row;
+    };
+
+    ASSERT_EQ(instance_->controller->setParamNormalized(idOf("Auto Mute Self-Osc"), 1.0), kResultOk);
+    gui::Bitmap after;
+    EXPECT_TRUE(frame_.runUntil(
+        [&] { return grabWindow(x_.display(), editorWindow(), after) && switchPixels(after) != switchPixels(before); },
+        10))
+        << "the switch shows the host's value";
+    frame_.runUntil([] { return false; }, 0.2);
+    EXPECT_TRUE(handler_.sequence.empty()) << handler_.sequence.front();
+    view_->removed();
+}
+
 // The Wide layout asks the host for room through the frame; the host's onSize gives the editor's
 // window the new size.
 TEST_F(Vst3EditorView, TheWideLayoutAsksTheFrameForItsSize) {
