@@ -469,7 +469,7 @@ TEST_F(Vst3EditorView, RemovalUnregistersEverythingEveryTime) {
 }
 
 // A host without a run loop, or without a frame, gets no editor: the view starts no thread of its
-// own to serve one.
+// own to serve one. Nor does an editor that cannot open leave anything behind.
 TEST_F(Vst3EditorView, WithoutTheHostsRunLoopThereIsNoEditor) {
     view_ = instance_->controller->createView("editor");
     ASSERT_TRUE(view_);
@@ -481,4 +481,12 @@ TEST_F(Vst3EditorView, WithoutTheHostsRunLoopThereIsNoEditor) {
     view_->setFrame(nullptr);
     EXPECT_EQ(bare.references, 0);
     EXPECT_EQ(instance_->controller->createView("other"), nullptr);
+
+    // A display the editor cannot reach: no editor, and nothing left registered.
+    view_->setFrame(&frame_);
+    setenv("DISPLAY", ":4999", 1);
+    EXPECT_EQ(view_->attached(parentHandle(), kPlatformTypeX11EmbedWindowID), kResultFalse);
+    EXPECT_TRUE(frame_.descriptors.empty());
+    EXPECT_TRUE(frame_.timers.empty());
+    EXPECT_EQ(frame_.references, 1) << "only the view's reference to its frame";
 }
