@@ -482,8 +482,13 @@ TEST_F(Vst3EditorView, WithoutTheHostsRunLoopThereIsNoEditor) {
     EXPECT_EQ(bare.references, 0);
     EXPECT_EQ(instance_->controller->createView("other"), nullptr);
 
-    // A display the editor cannot reach: no editor, and nothing left registered.
+    // A parent window that does not exist, a display the editor cannot reach: no editor, and nothing
+    // left registered.
     view_->setFrame(&frame_);
+    const Window gone = XCreateSimpleWindow(display_, parent_, 0, 0, 10, 10, 0, 0, 0);
+    XDestroyWindow(display_, gone);
+    XSync(display_, False);
+    EXPECT_EQ(view_->attached(reinterpret_cast<void*>(gone), kPlatformTypeX11EmbedWindowID), kResultFalse);
     setenv("DISPLAY", ":4999", 1);
     EXPECT_EQ(view_->attached(parentHandle(), kPlatformTypeX11EmbedWindowID), kResultFalse);
     EXPECT_TRUE(frame_.descriptors.empty());
