@@ -223,6 +223,12 @@ protected:
         return view_;
     }
     void* parentHandle() const { return reinterpret_cast<void*>(parent_); }
+    // Whether the editor is in its Wide layout (a setting, which a run of tests may have left so).
+    bool wideNow() {
+        ViewRect size{};
+        view_->getSize(&size);
+        return size.width() == LorimaneInterface::kWideWidth;
+    }
 
     // The editor's window: the parent's only child.
     Window editorWindow() {
@@ -279,7 +285,8 @@ TEST_F(Vst3EditorView, OpensUnderTheHostWindowAndPaintsFromTheHostsLoop) {
         EXPECT_EQ(view_->isPlatformTypeSupported(type) == kResultTrue, supported) << (type ? type : "null");
     ViewRect before{};
     ASSERT_EQ(view_->getSize(&before), kResultOk);
-    EXPECT_EQ(before.width(), LorimaneInterface::kNormalWidth);
+    EXPECT_TRUE(before.width() == LorimaneInterface::kNormalWidth || before.width() == LorimaneInterface::kWideWidth)
+        << before.width();
     EXPECT_EQ(view_->attached(parentHandle(), "HWND"), kResultFalse);
 
     ASSERT_EQ(view_->attached(parentHandle(), kPlatformTypeX11EmbedWindowID), kResultOk);
@@ -318,7 +325,7 @@ TEST_F(Vst3EditorView, ARemovalInTheMiddleOfADragEndsTheGesture) {
     gui::Bitmap picture;
     ASSERT_TRUE(frame_.runUntil([&] { return coloursShown(picture) > 50; }, 10));
     const std::string knob = "Delay L Feedback";
-    const EditorPlace place = placeOfParameter(knob, false);
+    const EditorPlace place = placeOfParameter(knob, wideNow());
     ASSERT_TRUE(place.found);
     const std::string window = std::to_string(editorWindow());
     ASSERT_TRUE(x_.xdotool({"mousemove", "--window", window, std::to_string(place.x), std::to_string(place.y),
@@ -345,7 +352,7 @@ TEST_F(Vst3EditorView, AClickReachesTheHostAsAGesture) {
     ASSERT_TRUE(frame_.runUntil([&] { return coloursShown(picture) > 50; }, 10));
 
     const ParamID id = idOf("Auto Mute Self-Osc");
-    const EditorPlace place = placeOfParameter("Auto Mute Self-Osc", false);
+    const EditorPlace place = placeOfParameter("Auto Mute Self-Osc", wideNow());
     ASSERT_TRUE(place.found);
     ASSERT_TRUE(click(place.x, place.y, editorWindow()));
     ASSERT_TRUE(frame_.runUntil([&] { return !handler_.sequence.empty() && handler_.sequence.back().rfind("end", 0) == 0; }, 10));
@@ -375,7 +382,7 @@ TEST_F(Vst3EditorView, TheHostsChangesShowWithoutComingBack) {
     ASSERT_EQ(view_->attached(parentHandle(), kPlatformTypeX11EmbedWindowID), kResultOk);
     gui::Bitmap before;
     ASSERT_TRUE(frame_.runUntil([&] { return coloursShown(before) > 50; }, 10));
-    const EditorPlace place = placeOfParameter("Auto Mute Self-Osc", false);
+    const EditorPlace place = placeOfParameter("Auto Mute Self-Osc", wideNow());
     ASSERT_TRUE(place.found);
     // The switch's row of pixels, where its check mark appears.
     auto switchPixels = [&](const gui::Bitmap& picture) {
@@ -397,39 +404,47 @@ TEST_F(Vst3EditorView, TheHostsChangesShowWithoutComingBack) {
     view_->removed();
 }
 
-// The Wide layout asks the host for room through the frame; the host's onSize gives the editor's
-// window the new size.
-TEST_F(Vst3EditorView, TheWideLayoutAsksTheFrameForItsSize) {
+// A layout change asks the host for room through the frame, and the host's onSize gives the editor's
+// window the new size: to the other layout and back (the layout is a setting that outlives the
+// editor, so the test leaves it as it found it).
+TEST_F(Vst3EditorView, ALayoutChangeAsksTheFrameForItsSize) {
     ASSERT_TRUE(createView());
     ASSERT_EQ(view_->attached(parentHandle(), kPlatformTypeX11EmbedWindowID), kResultOk);
     gui::Bitmap picture;
     ASSERT_TRUE(frame_.runUntil([&] { return coloursShown(picture) > 50; }, 10));
+    const Window editor = editorWindow();
+    const bool startsWide = wideNow();
 
     // The select's menu runs a loop of its own inside the view's callback: its entry is clicked from
     // beside the host's loop.
-    const Window editor = editorWindow();
-    const EditorPlace select = placeOfLayoutSelect(false), wide = placeOfMenuEntry(1);
-    ASSERT_TRUE(select.found);
-    std::thread chooser([&] {
-        Display* d = XOpenDisplay(x_.display().c_str());
-        Window menu = 0;
-        for (int i = 0; i < 100 && !(menu = findByTitle(d, DefaultRootWindow(d), "menu")); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        if (menu) click(wide.x, wide.y, menu);
-        XCloseDisplay(d);
-    });
-    EXPECT_TRUE(click(select.x, select.y, editor));
-    frame_.runUntil([&] { return !frame_.resizes.empty(); }, 10);
-    chooser.join();
-    ASSERT_EQ(frame_.resizes.size(), 1u);
-    EXPECT_EQ(frame_.resizes[0].width(), LorimaneInterface::kWideWidth);
-    EXPECT_TRUE(frame_.runUntil([&] { return sizeOf(editor).first == LorimaneInterface::kWideWidth; }, 5));
-    ViewRect now{};
-    view_->getSize(&now);
-    EXPECT_EQ(now.width(), LorimaneInterface::kWideWidth);
-    ViewRect asked{10, 10, 500, 300};
-    EXPECT_EQ(view_->checkSizeConstraint(&asked), kResultTrue);
-    EXPECT_EQ(asked.width(), LorimaneInterface::kWideWidth) << "the editor's size is its own";
+    auto chooseLayout = [&](bool wide) {
+        const EditorPlace select = placeOfLayoutSelect(!wide), entry = placeOfMenuEntry(wide ? 1 : 0);
+        ASSERT_TRUE(select.found);
+        const std::size_t resizes = frame_.resizes.size();
+        std::thread chooser([&] {
+            Display* d = XOpenDisplay(x_.display().c_str());
+            Window menu = 0;
+            for (int i = 0; i < 100 && !(menu = findByTitle(d, DefaultRootWindow(d), "menu")); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (menu) click(entry.x, entry.y, menu);
+            XCloseDisplay(d);
+        });
+        EXPECT_TRUE(click(select.x, select.y, editor));
+        frame_.runUntil([&] { return frame_.resizes.size() > resizes; }, 10);
+        chooser.join();
+        const int width = wide ? LorimaneInterface::kWideWidth : LorimaneInterface::kNormalWidth;
+        ASSERT_EQ(frame_.resizes.size(), resizes + 1);
+        EXPECT_EQ(frame_.resizes.back().width(), width);
+        EXPECT_TRUE(frame_.runUntil([&] { return sizeOf(editor).first == width; }, 5));
+        ViewRect now{};
+        view_->getSize(&now);
+        EXPECT_EQ(now.width(), width);
+        ViewRect asked{10, 10, 500, 300};
+        EXPECT_EQ(view_->checkSizeConstraint(&asked), kResultTrue);
+        EXPECT_EQ(asked.width(), width) << "the editor's size is its own";
+    };
+    chooseLayout(!startsWide);
+    chooseLayout(startsWide);
     view_->removed();
 }
 
