@@ -8,7 +8,7 @@
 
 #include "framework/GenericPlugin.h"
 #include "host/vst3/Vst3ParameterList.h"
-#include "host/vst3/Vst3Worker.h"
+#include "host/common/AdapterWorker.h"
 #include "host/vst3/sdk/Vst3Controller.h"
 
 class PluginStateChunk;
@@ -189,7 +189,7 @@ private:
     std::unique_ptr<GenericPlugin> plugin_;
     std::unique_ptr<PluginStateChunk> stateChunk_;
     std::unique_ptr<Vst3ParameterList> parameters_;
-    std::unique_ptr<Vst3Worker> worker_;
+    std::unique_ptr<AdapterWorker> worker_;
     vst3::IComponentHandler* handler_ = nullptr;
 
     // The programs: the preset list's entries in program-change order, as they were at start.
