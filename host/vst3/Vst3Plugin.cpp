@@ -5,6 +5,7 @@
 
 #include "framework/ControlWordGuard.h"
 #include "host/common/PluginStateChunk.h"
+#include "host/vst3/Vst3EditorView.h"
 #include "host/vst3/Vst3StateStream.h"
 #include "host/vst3/Vst3Strings.h"
 #include "persistence/PresetManager.h"
@@ -95,6 +96,7 @@ tresult Vst3Plugin::initialize(FUnknown*) {
         parameters_ = std::make_unique<Vst3ParameterList>(*plugin_, static_cast<int>(programs_.size()));
         queues_.reserve(static_cast<std::size_t>(parameters_->count()));
         changed_ = std::make_unique<std::atomic<bool>[]>(static_cast<std::size_t>(plugin_->getParameterCount()));
+        editorGestures_ = std::make_unique<std::atomic<int>[]>(static_cast<std::size_t>(plugin_->getParameterCount()));
         constexpr int midiCount = Vst3ParameterList::kMidiChannels * Vst3ParameterList::kMidiControllers;
         midiValues_ = std::make_unique<std::atomic<float>[]>(midiCount);
         for (int i = 0; i < midiCount; ++i)
@@ -118,6 +120,8 @@ tresult Vst3Plugin::terminate() {
 }
 
 void Vst3Plugin::releasePlugin() {
+    // An editor the host left open would outlive the plug-in it edits.
+    for (Vst3EditorView* view : views_) view->removed();
     worker_.reset();  // no program load or report runs after this
     if (handler_) handler_->release();
     handler_ = nullptr;
@@ -461,6 +465,8 @@ void Vst3Plugin::performWork() {
 void Vst3Plugin::HostInterface::parametersChanged(int index) {
     int count = owner_.plugin_->getParameterCount();
     if (index >= count) return;
+    // A change inside the editor's gesture reaches the host through the component handler already.
+    if (index >= 0 && owner_.editorGestures_[index] > 0) return;
     for (int i = index < 0 ? 0 : index; i < (index < 0 ? count : index + 1); ++i) owner_.changed_[i] = true;
     owner_.anyChanged_ = true;
 }
@@ -676,9 +682,37 @@ tresult Vst3Plugin::setComponentHandler(IComponentHandler* handler) {
     return kResultOk;
 }
 
-IPlugView* Vst3Plugin::createView(FIDString) {
-    // The host's generic controls for now; the embedded editor comes with the run-loop view.
-    return nullptr;
+IPlugView* Vst3Plugin::createView(FIDString name) {
+    ControlWordGuard controlWord;
+    if (!plugin_ || !name || std::strcmp(name, "editor") != 0) return nullptr;
+    auto* view = new Vst3EditorView(*this);
+    views_.push_back(view);
+    return view;
+}
+
+void Vst3Plugin::viewGone(Vst3EditorView* view) {
+    std::erase(views_, view);
+}
+
+void Vst3Plugin::editorEditBegan(int parameter) {
+    if (!plugin_ || !handler_ || parameter < 0 || parameter >= plugin_->getParameterCount()) return;
+    ++editorGestures_[parameter];
+    handler_->beginEdit(parameters_->pluginEntry(parameter).id);
+}
+
+void Vst3Plugin::editorEditChanged(int parameter, float plain) {
+    if (!plugin_ || !handler_ || parameter < 0 || parameter >= plugin_->getParameterCount() ||
+        editorGestures_[parameter] <= 0)
+        return;
+    const Vst3ParameterList::Entry& entry = parameters_->pluginEntry(parameter);
+    handler_->performEdit(entry.id, Vst3ParameterList::toNormalized(*plugin_->getParameter(parameter), plain));
+}
+
+void Vst3Plugin::editorEditEnded(int parameter) {
+    if (!plugin_ || parameter < 0 || parameter >= plugin_->getParameterCount() || editorGestures_[parameter] <= 0)
+        return;
+    --editorGestures_[parameter];
+    if (handler_) handler_->endEdit(parameters_->pluginEntry(parameter).id);
 }
 
 // --- IUnitInfo -----------------------------------------------------------------------------------

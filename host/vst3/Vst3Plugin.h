@@ -12,6 +12,7 @@
 #include "host/vst3/sdk/Vst3Controller.h"
 
 class PluginStateChunk;
+class Vst3EditorView;
 
 // IComponent and IEditController name their state calls alike; each side forwards them to a call
 // of its own, so that one object can answer both.
@@ -138,6 +139,15 @@ public:
     // --- IProcessContextRequirements --------------------------------------------------------------
     uint32_t getProcessContextRequirements() override;
 
+    // The editor's gestures on a plug-in parameter, passed to the host's component handler as
+    // normalized values. While one is open, the parameter's changes are not also reported as output
+    // parameter changes. [ui]
+    void editorEditBegan(int parameter);
+    void editorEditChanged(int parameter, float plain);
+    void editorEditEnded(int parameter);
+    // A view this object created is being destroyed. [ui]
+    void viewGone(Vst3EditorView* view);
+
     // [any] Null before initialize.
     GenericPlugin* plugin() const { return plugin_.get(); }
     const Vst3ParameterList* parameters() const { return parameters_.get(); }
@@ -191,6 +201,7 @@ private:
     std::unique_ptr<Vst3ParameterList> parameters_;
     std::unique_ptr<AdapterWorker> worker_;
     vst3::IComponentHandler* handler_ = nullptr;
+    std::vector<Vst3EditorView*> views_;  // the views alive, attached or not [ui]
 
     // The programs: the preset list's entries in program-change order, as they were at start.
     std::vector<GenericPlugin::PresetRecord> programs_;
@@ -210,6 +221,8 @@ private:
     std::unique_ptr<std::atomic<float>[]> midiValues_;
     // Changes made inside the plug-in, by plug-in parameter index, waiting for the next block.
     std::unique_ptr<std::atomic<bool>[]> changed_;
+    // By plug-in parameter index: the editor's open gestures, which the component handler carries.
+    std::unique_ptr<std::atomic<int>[]> editorGestures_;
     std::atomic<bool> anyChanged_{false};
     std::atomic<bool> programChanged_{false};  // a program was loaded: the host's selector follows
 };

@@ -143,6 +143,12 @@ void X11WindowSystem::unwatch(int fd) {
     watched_.erase(fd);
 }
 
+std::vector<int> X11WindowSystem::watchedDescriptors() const {
+    std::vector<int> fds;
+    for (const auto& [fd, callback] : watched_) fds.push_back(fd);
+    return fds;
+}
+
 void X11WindowSystem::sync() {
     XSync(display_, False);
 }

@@ -62,6 +62,8 @@ public:
     // The callback runs on this thread whenever the descriptor is readable.
     void watch(int fd, std::function<void()> ready);
     void unwatch(int fd);
+    // The descriptors handed to watch(), for a host's run loop that waits on them in our stead.
+    std::vector<int> watchedDescriptors() const;
 
     _XDisplay* display() const { return display_; }
     // Sends the queued requests and waits until the server has handled them.
