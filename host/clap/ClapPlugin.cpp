@@ -100,10 +100,13 @@ bool ClapPlugin::init() {
         parameters_ = std::make_unique<ClapParameterList>(*generic_);
         std::size_t count = static_cast<std::size_t>(generic_->getParameterCount());
         changed_ = std::make_unique<std::atomic<bool>[]>(count);
+        gestureBegan_ = std::make_unique<std::atomic<bool>[]>(count);
+        gestureEnded_ = std::make_unique<std::atomic<bool>[]>(count);
         modulation_.assign(count, 0.0);
         modulated_.reserve(count);
         generic_->setAdapter(&hostInterface_);
         worker_ = std::make_unique<AdapterWorker>([this] { performWork(); });
+        editor_ = std::make_unique<ClapEditor>(host_, *generic_, editorEdits_);
     } catch (...) {
         releasePlugin();
         return false;
@@ -116,6 +119,8 @@ void ClapPlugin::destroy() {
 }
 
 void ClapPlugin::releasePlugin() {
+    // An editor the host left open would outlive the plug-in it edits.
+    editor_.reset();
     worker_.reset();  // no preset load or report runs after this
     if (generic_) generic_->setAdapter(nullptr);
     stateChunk_.reset();
@@ -181,6 +186,12 @@ const void* ClapPlugin::extension(const char* id) {
         [](const clap::Plugin* p, const clap::OutputStream* stream) { return stream && from(p)->saveState(*stream); },
         [](const clap::Plugin* p, const clap::InputStream* stream) { return stream && from(p)->loadState(*stream); }};
     static const clap::PluginLatency latency{[](const clap::Plugin*) { return 0u; }};
+    static const clap::PluginTimerSupport timers{[](const clap::Plugin* p, clap::Id timer) {
+        if (ClapEditor* e = from(p)->editor()) e->onTimer(timer);
+    }};
+    static const clap::PluginPosixFdSupport fds{[](const clap::Plugin* p, int fd, uint32_t flags) {
+        if (ClapEditor* e = from(p)->editor()) e->onFd(fd, flags);
+    }};
     static const clap::PluginTail tailExtension{[](const clap::Plugin* p) { return from(p)->tail(); }};
 
     if (!std::strcmp(id, clap::kExtAudioPorts)) return &audioPorts;
@@ -189,7 +200,66 @@ const void* ClapPlugin::extension(const char* id) {
     if (!std::strcmp(id, clap::kExtState)) return &state;
     if (!std::strcmp(id, clap::kExtLatency)) return &latency;
     if (!std::strcmp(id, clap::kExtTail)) return &tailExtension;
+    if (!std::strcmp(id, clap::kExtGui)) return gui();
+    if (!std::strcmp(id, clap::kExtTimerSupport)) return &timers;
+    if (!std::strcmp(id, clap::kExtPosixFdSupport)) return &fds;
     return nullptr;
+}
+
+const clap::PluginGui* ClapPlugin::gui() {
+    // Every call reaches the instance's editor; before init, or after a failed one, there is none.
+    static const clap::PluginGui made{
+        [](const clap::Plugin*, const char* api, bool floating) { return ClapEditor::apiSupported(api, floating); },
+        [](const clap::Plugin*, const char** api, bool* floating) {
+            if (!api || !floating) return false;
+            *api = clap::kWindowApiX11;
+            *floating = false;
+            return true;
+        },
+        [](const clap::Plugin* p, const char* api, bool floating) {
+            ClapEditor* e = from(p)->editor();
+            return e && e->create(api, floating);
+        },
+        [](const clap::Plugin* p) {
+            if (ClapEditor* e = from(p)->editor()) e->destroy();
+        },
+        [](const clap::Plugin* p, double scale) {
+            ClapEditor* e = from(p)->editor();
+            return e && e->setScale(scale);
+        },
+        [](const clap::Plugin* p, uint32_t* width, uint32_t* height) {
+            ClapEditor* e = from(p)->editor();
+            return e && width && height && e->getSize(*width, *height);
+        },
+        [](const clap::Plugin*) { return false; },
+        [](const clap::Plugin*, clap::GuiResizeHints* hints) {
+            if (!hints) return false;
+            *hints = {false, false, false, 0, 0};
+            return true;
+        },
+        [](const clap::Plugin* p, uint32_t* width, uint32_t* height) {
+            ClapEditor* e = from(p)->editor();
+            return e && width && height && e->adjustSize(*width, *height);
+        },
+        [](const clap::Plugin* p, uint32_t width, uint32_t height) {
+            ClapEditor* e = from(p)->editor();
+            return e && e->setSize(width, height);
+        },
+        [](const clap::Plugin* p, const clap::Window* window) {
+            ClapEditor* e = from(p)->editor();
+            return e && window && e->setParent(*window);
+        },
+        [](const clap::Plugin*, const clap::Window*) { return false; },  // no floating window
+        [](const clap::Plugin*, const char*) {},
+        [](const clap::Plugin* p) {
+            ClapEditor* e = from(p)->editor();
+            return e && e->show();
+        },
+        [](const clap::Plugin* p) {
+            ClapEditor* e = from(p)->editor();
+            return e && e->hide();
+        }};
+    return &made;
 }
 
 void ClapPlugin::onMainThread() {
@@ -423,23 +493,36 @@ void ClapPlugin::flush(const clap::InputEvents* in, const clap::OutputEvents* ou
 
 void ClapPlugin::reportChanges(const clap::OutputEvents* out) {
     if (!out || !out->tryPush || !anyChanged_.exchange(false)) return;
+    // An event the host's list cannot take waits, with what follows it, for the next call.
+    bool full = false;
+    auto push = [&](const clap::EventHeader& e) {
+        if (!full && !out->tryPush(out, &e)) full = true;
+        return !full;
+    };
     for (int i = 0; i < generic_->getParameterCount(); ++i) {
-        if (!changed_[i].exchange(false)) continue;
+        bool began = gestureBegan_[i].exchange(false), changed = changed_[i].exchange(false),
+             ended = gestureEnded_[i].exchange(false);
+        if (!began && !changed && !ended) continue;
         const ClapParameterList::Entry& entry = parameters_->pluginEntry(i);
-        AbstractPluginParameter& p = *generic_->getParameter(i);
-        clap::EventParam e{};
-        e.header = {sizeof(clap::EventParam), 0, clap::kCoreEventSpace, clap::kEventParamValue, 0};
-        e.paramId = entry.id;
-        e.noteId = -1;
-        e.portIndex = -1;
-        e.channel = -1;
-        e.key = -1;
-        e.value = ClapParameterList::toHost(p, p.value());
-        if (!out->tryPush(out, &e.header)) {
-            // The host's list is full: the rest waits for the next call.
-            changed_[i] = true;
-            anyChanged_ = true;
+        clap::EventParamGesture gesture{};
+        gesture.header = {sizeof gesture, 0, clap::kCoreEventSpace, clap::kEventParamGestureBegin, 0};
+        gesture.paramId = entry.id;
+        if (began && !push(gesture.header)) gestureBegan_[i] = true;
+        if (changed) {
+            AbstractPluginParameter& p = *generic_->getParameter(i);
+            clap::EventParam e{};
+            e.header = {sizeof(clap::EventParam), 0, clap::kCoreEventSpace, clap::kEventParamValue, 0};
+            e.paramId = entry.id;
+            e.noteId = -1;
+            e.portIndex = -1;
+            e.channel = -1;
+            e.key = -1;
+            e.value = ClapParameterList::toHost(p, p.value());
+            if (!push(e.header)) changed_[i] = true;
         }
+        gesture.header.type = clap::kEventParamGestureEnd;
+        if (ended && !push(gesture.header)) gestureEnded_[i] = true;
+        if (full) anyChanged_ = true;
     }
 }
 
@@ -463,6 +546,25 @@ void ClapPlugin::HostInterface::parametersChanged(int index) {
 
 void ClapPlugin::HostInterface::presetLoaded() {
     parametersChanged(-1);
+}
+
+void ClapPlugin::EditorEdits::mark(std::unique_ptr<std::atomic<bool>[]>& flags, int parameter) {
+    if (!owner_.generic_ || parameter < 0 || parameter >= owner_.generic_->getParameterCount()) return;
+    flags[parameter] = true;
+    owner_.anyChanged_ = true;
+    owner_.askForFlush();
+}
+
+void ClapPlugin::EditorEdits::editBegan(int parameter) {
+    mark(owner_.gestureBegan_, parameter);
+}
+
+void ClapPlugin::EditorEdits::editChanged(int parameter, float) {
+    mark(owner_.changed_, parameter);
+}
+
+void ClapPlugin::EditorEdits::editEnded(int parameter) {
+    mark(owner_.gestureEnded_, parameter);
 }
 
 void ClapPlugin::askForFlush() {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "framework/GenericPlugin.h"
+#include "host/clap/ClapEditor.h"
 #include "host/clap/ClapParameterList.h"
 #include "host/clap/sdk/ClapExtensions.h"
 #include "host/common/AdapterWorker.h"
@@ -15,6 +16,10 @@ class PluginStateChunk;
 
 // The plug-in as a CLAP audio effect: the clap::Plugin a host creates through the factory, with the
 // extensions for its ports, parameters, state, latency and tail.
+//
+// The editor comes through the GUI extension (ClapEditor), embedded in the host's X11 window and
+// served by the host's timer and file-descriptor support; its gestures reach the host as gesture
+// and value events of the next process or flush call.
 //
 // Ports: stereo main input and output, a stereo side-chain input, one note input that takes MIDI
 // (and CLAP notes, passed on as MIDI). Each process call applies the host's parameter events at
@@ -49,6 +54,9 @@ public:
     GenericPlugin* plugin() const { return generic_.get(); }
     const ClapParameterList* parameters() const { return parameters_.get(); }
 
+    // [main] Null before init. For tests.
+    ClapEditor* editor() const { return editor_.get(); }
+
     // State container tag.
     static constexpr char kStateTag[5] = "LMCL";
 
@@ -82,6 +90,22 @@ private:
     bool saveState(const clap::OutputStream& stream);
     bool loadState(const clap::InputStream& stream);
     uint32_t tail() const;
+    const clap::PluginGui* gui();
+
+    // The editor's gestures, marked for the next process or flush call like the plug-in's own
+    // changes. [main]
+    class EditorEdits : public EmbeddedEditor::Listener {
+    public:
+        explicit EditorEdits(ClapPlugin& owner) : owner_(owner) {}
+        void editBegan(int parameter) override;
+        void editChanged(int parameter, float plain) override;
+        void editEnded(int parameter) override;
+        bool resizeRequested(int, int) override { return false; }  // the editor asks the host itself
+
+    private:
+        void mark(std::unique_ptr<std::atomic<bool>[]>& flags, int parameter);
+        ClapPlugin& owner_;
+    };
 
     // The plug-in's interface back to the adapter: its own changes are marked for the next
     // process or flush call. [main] [worker]
@@ -113,10 +137,12 @@ private:
     const clap::HostState* hostState_ = nullptr;
 
     HostInterface hostInterface_{*this};
+    EditorEdits editorEdits_{*this};
     std::unique_ptr<GenericPlugin> generic_;
     std::unique_ptr<PluginStateChunk> stateChunk_;
     std::unique_ptr<ClapParameterList> parameters_;
     std::unique_ptr<AdapterWorker> worker_;
+    std::unique_ptr<ClapEditor> editor_;
     // Loads and saves of the whole state and the worker's preset loads, one at a time. Never taken
     // on the audio thread.
     std::mutex stateMutex_;
@@ -134,6 +160,8 @@ private:
     // Changes made inside the plug-in, by plug-in parameter index, waiting for the next block.
     std::unique_ptr<std::atomic<bool>[]> changed_;
     std::atomic<bool> anyChanged_{false};
+    // The editor's gestures that began or ended since the last report, by plug-in parameter index.
+    std::unique_ptr<std::atomic<bool>[]> gestureBegan_, gestureEnded_;
     // While the host loads a state: it reads the values back itself.
     std::atomic<bool> restoring_{false};
     std::atomic<bool> dirtyPending_{false};  // the host is to hear the state changed

@@ -433,7 +433,7 @@ TEST(ClapPlugin, AControllerInTheMapFileMovesItsParameterAndTheHostHearsOfIt) {
     }
     EXPECT_NEAR(valueOf(*instance, wet), 64.0 / 127.0, 1e-4);
     // The change was the plug-in's own: the worker asks for a flush, and a later block reports it.
-    const clap::EventParam* reported = nullptr;
+    const OutputEvents::Record* reported = nullptr;
     for (int k = 0; k < 100 && !reported; ++k) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         block.events.clear();

@@ -155,32 +155,47 @@ private:
     clap::InputEvents list_{};
 };
 
+// What the plug-in reports: parameter values and gestures, in order.
 class OutputEvents {
 public:
+    struct Record {
+        uint16_t type;
+        clap::Id id;
+        double value;  // of a value event
+    };
+
     OutputEvents() {
         list_.context = this;
         list_.tryPush = [](const clap::OutputEvents* l, const clap::EventHeader* e) {
             auto* self = static_cast<OutputEvents*>(l->context);
-            if (self->count == self->values.size() || e->type != clap::kEventParamValue ||
-                e->size != sizeof(clap::EventParam))
-                return false;
-            self->values[self->count++] = *reinterpret_cast<const clap::EventParam*>(e);
-            return true;
+            if (self->count == self->records.size() || e->spaceId != clap::kCoreEventSpace) return false;
+            if (e->type == clap::kEventParamValue && e->size == sizeof(clap::EventParam)) {
+                auto* v = reinterpret_cast<const clap::EventParam*>(e);
+                self->records[self->count++] = {e->type, v->paramId, v->value};
+                return true;
+            }
+            if ((e->type == clap::kEventParamGestureBegin || e->type == clap::kEventParamGestureEnd) &&
+                e->size == sizeof(clap::EventParamGesture)) {
+                self->records[self->count++] = {e->type, reinterpret_cast<const clap::EventParamGesture*>(e)->paramId, 0};
+                return true;
+            }
+            return false;
         };
     }
     OutputEvents(const OutputEvents&) = delete;
     OutputEvents& operator=(const OutputEvents&) = delete;
 
-    const clap::EventParam* find(clap::Id id) const {
+    // The value reported for the parameter, null for none.
+    const Record* find(clap::Id id) const {
         for (std::size_t i = 0; i < count; ++i)
-            if (values[i].paramId == id) return &values[i];
+            if (records[i].type == clap::kEventParamValue && records[i].id == id) return &records[i];
         return nullptr;
     }
     void clear() { count = 0; }
     const clap::OutputEvents* list() const { return &list_; }
 
     std::size_t count = 0;
-    std::vector<clap::EventParam> values = std::vector<clap::EventParam>(4096);  // made before any process call
+    std::vector<Record> records = std::vector<Record>(4096);  // made before any process call
 
 private:
     clap::OutputEvents list_{};
