@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 #include "framework/ControlWordGuard.h"
 #include "host/common/PluginStateChunk.h"
@@ -91,6 +92,7 @@ ClapPlugin::~ClapPlugin() {
 bool ClapPlugin::init() {
     ControlWordGuard controlWord;
     if (generic_) return true;
+    mainThread_ = std::this_thread::get_id();
     hostParams_ = hostExtension<clap::HostParams>(host_, clap::kExtParams);
     hostState_ = hostExtension<clap::HostState>(host_, clap::kExtState);
     try {
@@ -569,8 +571,14 @@ void ClapPlugin::EditorEdits::editEnded(int parameter) {
 
 void ClapPlugin::askForFlush() {
     // Never on the audio thread: the plug-in reports its changes there through the worker.
-    dirtyPending_ = true;
     if (hostParams_ && hostParams_->requestFlush) hostParams_->requestFlush(host_);
+    // The host hears that its saved state is out of date on its main thread: at once when this is
+    // it (the editor, undo), else from the callback asked for (some hosts never make it).
+    if (std::this_thread::get_id() == mainThread_) {
+        if (hostState_ && hostState_->markDirty) hostState_->markDirty(host_);
+        return;
+    }
+    dirtyPending_ = true;
     if (host_->requestCallback) host_->requestCallback(host_);
 }
 

@@ -4,6 +4,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "framework/GenericPlugin.h"
@@ -135,6 +136,7 @@ private:
     const clap::Host* host_;
     const clap::HostParams* hostParams_ = nullptr;
     const clap::HostState* hostState_ = nullptr;
+    std::thread::id mainThread_;  // the host's, which called init
 
     HostInterface hostInterface_{*this};
     EditorEdits editorEdits_{*this};

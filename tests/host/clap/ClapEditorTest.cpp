@@ -327,6 +327,9 @@ TEST_F(ClapEditor, AClickReachesTheHostAsAGesture) {
         },
         10));
     EXPECT_GT(host.flushRequests, flushesBefore);
+    // The edit was made on the host's main thread: the host heard there and then that its saved
+    // state is out of date, without waiting for a main-thread callback.
+    EXPECT_GT(host.dirtyMarks, 0);
     ASSERT_EQ(out.count, 3u);
     EXPECT_EQ(out.records[0].type, clap::kEventParamGestureBegin);
     EXPECT_EQ(out.records[1].type, clap::kEventParamValue);
