@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 
 #include "framework/ControlWordGuard.h"
@@ -95,6 +96,8 @@ bool ClapPlugin::init() {
     mainThread_ = std::this_thread::get_id();
     hostParams_ = hostExtension<clap::HostParams>(host_, clap::kExtParams);
     hostState_ = hostExtension<clap::HostState>(host_, clap::kExtState);
+    hostPresetLoad_ = hostExtension<clap::HostPresetLoad>(host_, clap::kExtPresetLoad);
+    if (!hostPresetLoad_) hostPresetLoad_ = hostExtension<clap::HostPresetLoad>(host_, clap::kExtPresetLoadCompat);
     try {
         generic_ = pluginFactory()();
         stateChunk_ = std::make_unique<PluginStateChunk>(*generic_);
@@ -194,6 +197,10 @@ const void* ClapPlugin::extension(const char* id) {
     static const clap::PluginPosixFdSupport fds{[](const clap::Plugin* p, int fd, uint32_t flags) {
         if (ClapEditor* e = from(p)->editor()) e->onFd(fd, flags);
     }};
+    static const clap::PluginPresetLoad presetLoad{
+        [](const clap::Plugin* p, uint32_t kind, const char* location, const char* loadKey) {
+            return from(p)->loadPresetFrom(kind, location, loadKey);
+        }};
     static const clap::PluginTail tailExtension{[](const clap::Plugin* p) { return from(p)->tail(); }};
 
     if (!std::strcmp(id, clap::kExtAudioPorts)) return &audioPorts;
@@ -202,6 +209,7 @@ const void* ClapPlugin::extension(const char* id) {
     if (!std::strcmp(id, clap::kExtState)) return &state;
     if (!std::strcmp(id, clap::kExtLatency)) return &latency;
     if (!std::strcmp(id, clap::kExtTail)) return &tailExtension;
+    if (!std::strcmp(id, clap::kExtPresetLoad) || !std::strcmp(id, clap::kExtPresetLoadCompat)) return &presetLoad;
     if (!std::strcmp(id, clap::kExtGui)) return gui();
     if (!std::strcmp(id, clap::kExtTimerSupport)) return &timers;
     if (!std::strcmp(id, clap::kExtPosixFdSupport)) return &fds;
@@ -632,6 +640,27 @@ bool ClapPlugin::textToValue(clap::Id id, const char* text, double& value) {
     if (!p.textToPlain(s, plain)) return false;
     value = ClapParameterList::toHost(p, plain);
     return true;
+}
+
+// --- presets -------------------------------------------------------------------------------------
+
+bool ClapPlugin::loadPresetFrom(uint32_t kind, const char* location, const char* loadKey) {
+    ControlWordGuard controlWord;
+    if (!generic_ || kind != clap::kPresetLocationFile || !location) return false;
+    std::error_code error;
+    const std::filesystem::path file(location);
+    bool loaded = false;
+    if (std::filesystem::is_regular_file(file, error)) {
+        std::lock_guard<std::mutex> lock(stateMutex_);
+        loaded = generic_->loadPreset({file.stem().string(), file.string()});
+    }
+    // The plug-in reported the new values to the host as it loaded them (presetLoaded).
+    if (loaded && hostPresetLoad_ && hostPresetLoad_->loaded) {
+        hostPresetLoad_->loaded(host_, kind, location, loadKey);
+    } else if (!loaded && hostPresetLoad_ && hostPresetLoad_->onError) {
+        hostPresetLoad_->onError(host_, kind, location, loadKey, error.value(), "the preset file could not be loaded");
+    }
+    return loaded;
 }
 
 // --- state ---------------------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include "host/clap/ClapEditor.h"
 #include "host/clap/ClapParameterList.h"
 #include "host/clap/sdk/ClapExtensions.h"
+#include "host/clap/sdk/ClapPresetDiscovery.h"
 #include "host/common/AdapterWorker.h"
 
 class PluginStateChunk;
@@ -25,7 +26,8 @@ class PluginStateChunk;
 // Ports: stereo main input and output, a stereo side-chain input, one note input that takes MIDI
 // (and CLAP notes, passed on as MIDI). Each process call applies the host's parameter events at
 // their sample offsets, cutting the block there, and feeds notes and MIDI to the plug-in's MIDI
-// input, which does the triggering, the MIDI sources, MIDI learn and program changes. Changes made
+// input, which does the triggering, the MIDI sources, MIDI learn and program changes. Presets the
+// host found through the preset-discovery factory load through the preset-load extension. Changes made
 // inside the plug-in (MIDI learn, a program change's preset, the editor, undo) go back to the host as
 // parameter value events of the next process or flush call.
 //
@@ -91,6 +93,8 @@ private:
     bool saveState(const clap::OutputStream& stream);
     bool loadState(const clap::InputStream& stream);
     uint32_t tail() const;
+    // A preset file the host found through the preset-discovery factory.
+    bool loadPresetFrom(uint32_t kind, const char* location, const char* loadKey);
     const clap::PluginGui* gui();
 
     // The editor's gestures, marked for the next process or flush call like the plug-in's own
@@ -136,6 +140,7 @@ private:
     const clap::Host* host_;
     const clap::HostParams* hostParams_ = nullptr;
     const clap::HostState* hostState_ = nullptr;
+    const clap::HostPresetLoad* hostPresetLoad_ = nullptr;
     std::thread::id mainThread_;  // the host's, which called init
 
     HostInterface hostInterface_{*this};

@@ -6,6 +6,7 @@
 #include "framework/ControlWordGuard.h"
 #include "host/clap/ClapFactory.h"
 #include "host/clap/ClapPlugin.h"
+#include "host/clap/ClapPresetDiscovery.h"
 #include "product/ProductPlugin.h"
 
 namespace {
@@ -22,7 +23,11 @@ const void* moduleFactory(const char* id) {
     ControlWordGuard controlWord;
     // Hosts that skip init still get a working factory.
     ClapPlugin::setPluginFactory(&makeProductPlugin);
-    return id && std::strcmp(id, clap::kPluginFactoryId) == 0 ? ClapFactory::factory() : nullptr;
+    if (!id) return nullptr;
+    if (!std::strcmp(id, clap::kPluginFactoryId)) return ClapFactory::factory();
+    if (!std::strcmp(id, clap::kPresetDiscoveryFactoryId) || !std::strcmp(id, clap::kPresetDiscoveryFactoryIdCompat))
+        return ClapPresetDiscovery::factory();
+    return nullptr;
 }
 
 }  // namespace

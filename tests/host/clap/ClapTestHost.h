@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/clap/sdk/ClapExtensions.h"
+#include "host/clap/sdk/ClapPresetDiscovery.h"
 
 namespace claptest {
 
@@ -68,19 +69,24 @@ public:
         params_.clear = [](const clap::Host*, clap::Id, uint32_t) {};
         params_.requestFlush = [](const clap::Host* h) { ++self(h)->flushRequests; };
         state_.markDirty = [](const clap::Host* h) { ++self(h)->dirtyMarks; };
+        presetLoad_.onError = [](const clap::Host* h, uint32_t, const char*, const char*, int32_t, const char*) {
+            ++self(h)->presetErrors;
+        };
+        presetLoad_.loaded = [](const clap::Host* h, uint32_t, const char*, const char*) { ++self(h)->presetsLoaded; };
     }
     Host(const Host&) = delete;
     Host& operator=(const Host&) = delete;
 
     const clap::Host* host() const { return &host_; }
 
-    std::atomic<int> restarts{0}, callbacks{0}, flushRequests{0}, dirtyMarks{0};
+    std::atomic<int> restarts{0}, callbacks{0}, flushRequests{0}, dirtyMarks{0}, presetsLoaded{0}, presetErrors{0};
     std::atomic<uint32_t> rescans{0};
 
 protected:
     virtual const void* extension(const char* id) {
         if (!std::strcmp(id, clap::kExtParams)) return &params_;
         if (!std::strcmp(id, clap::kExtState)) return &state_;
+        if (!std::strcmp(id, clap::kExtPresetLoad)) return &presetLoad_;
         return nullptr;
     }
 
@@ -90,6 +96,7 @@ private:
     clap::Host host_{};
     clap::HostParams params_{};
     clap::HostState state_{};
+    clap::HostPresetLoad presetLoad_{};
 };
 
 // Any of the events a test sends, kept in one slot.
