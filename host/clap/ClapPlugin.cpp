@@ -105,6 +105,8 @@ bool ClapPlugin::init() {
         parameters_ = std::make_unique<ClapParameterList>(*generic_);
         std::size_t count = static_cast<std::size_t>(generic_->getParameterCount());
         changed_ = std::make_unique<std::atomic<bool>[]>(count);
+        toldNames_ = std::make_unique<std::atomic<const std::string*>[]>(count);
+        for (std::size_t i = 0; i < count; ++i) toldNames_[i] = &generic_->getParameter(static_cast<int>(i))->name();
         gestureBegan_ = std::make_unique<std::atomic<bool>[]>(count);
         gestureEnded_ = std::make_unique<std::atomic<bool>[]>(count);
         modulation_.assign(count, 0.0);
@@ -275,6 +277,23 @@ const clap::PluginGui* ClapPlugin::gui() {
 void ClapPlugin::onMainThread() {
     ControlWordGuard controlWord;
     if (dirtyPending_.exchange(false) && hostState_ && hostState_->markDirty) hostState_->markDirty(host_);
+    tellNewNames();
+}
+
+// Parameters switch between names of their own (the channel mode renames the delays' parameters);
+// a parameter's name is one of two strings, so a changed address is a changed name.
+bool ClapPlugin::namesChanged() const {
+    for (int i = 0; i < generic_->getParameterCount(); ++i)
+        if (&generic_->getParameter(i)->name() != toldNames_[i].load(std::memory_order_relaxed)) return true;
+    return false;
+}
+
+void ClapPlugin::tellNewNames() {
+    if (!generic_ || !namesChanged()) return;
+    for (int i = 0; i < generic_->getParameterCount(); ++i)
+        toldNames_[i].store(&generic_->getParameter(i)->name(), std::memory_order_relaxed);
+    namesAsked_ = false;
+    if (hostParams_ && hostParams_->rescan) hostParams_->rescan(host_, clap::kParamRescanInfo);
 }
 
 uint32_t ClapPlugin::tail() const {
@@ -485,7 +504,13 @@ clap::ProcessStatus ClapPlugin::process(const clap::Process& data) {
         data.audioOutputs[0].constantMask = 0;
     }
     reportChanges(data.outEvents);
-    if (p.deferredWorkPending() || p.parameterReportsPending()) worker_->wake();
+    // A host's change of the channel mode renamed parameters: the host hears of it on its main
+    // thread, by way of the worker.
+    if (!namesPending_.load(std::memory_order_relaxed) && !namesAsked_.load(std::memory_order_relaxed) &&
+        namesChanged())
+        namesPending_ = true;
+    if (p.deferredWorkPending() || p.parameterReportsPending() || namesPending_.load(std::memory_order_relaxed))
+        worker_->wake();
     return clap::kProcessContinue;
 }
 
@@ -542,6 +567,10 @@ void ClapPlugin::performWork() {
     std::lock_guard<std::mutex> lock(stateMutex_);
     generic_->deliverParameterReports();
     if (generic_->deferredWorkPending()) generic_->performDeferredWork();
+    if (namesPending_.exchange(false)) {
+        namesAsked_ = true;  // until the main thread told the host
+        if (host_->requestCallback) host_->requestCallback(host_);
+    }
 }
 
 void ClapPlugin::HostInterface::parametersChanged(int index) {
@@ -584,6 +613,7 @@ void ClapPlugin::askForFlush() {
     // it (the editor, undo), else from the callback asked for (some hosts never make it).
     if (std::this_thread::get_id() == mainThread_) {
         if (hostState_ && hostState_->markDirty) hostState_->markDirty(host_);
+        tellNewNames();
         return;
     }
     dirtyPending_ = true;
@@ -703,7 +733,8 @@ bool ClapPlugin::loadState(const clap::InputStream& stream) {
         restoring_ = false;
         if (!restored) return false;
     }
-    // The host re-reads the values it loaded.
+    // The host re-reads the values it loaded, and the names they gave the parameters.
     if (hostParams_ && hostParams_->rescan) hostParams_->rescan(host_, clap::kParamRescanValues);
+    tellNewNames();
     return true;
 }

@@ -134,6 +134,9 @@ private:
     // [main] [worker]
     void performWork();
     void askForFlush();
+    // [any] Whether a parameter's name changed since the host was told; [main] tells it.
+    bool namesChanged() const;
+    void tellNewNames();
     void releasePlugin();
 
     clap::Plugin plugin_;
@@ -172,4 +175,8 @@ private:
     // While the host loads a state: it reads the values back itself.
     std::atomic<bool> restoring_{false};
     std::atomic<bool> dirtyPending_{false};  // the host is to hear the state changed
+    // Each parameter's name as the host last heard it, and whether it is to hear new ones.
+    std::unique_ptr<std::atomic<const std::string*>[]> toldNames_;
+    std::atomic<bool> namesPending_{false};  // seen on the audio thread, for the worker
+    std::atomic<bool> namesAsked_{false};    // the worker asked for the main thread
 };

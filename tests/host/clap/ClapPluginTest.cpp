@@ -452,3 +452,37 @@ TEST(ClapPlugin, AControllerInTheMapFileMovesItsParameterAndTheHostHearsOfIt) {
     EXPECT_EQ(host.dirtyMarks, 1);
     std::filesystem::remove(path);
 }
+
+TEST(ClapPlugin, TheHostHearsOfParametersTheChannelModeRenamed) {
+    Host host;
+    auto instance = makeInstance(host);
+    ASSERT_TRUE(instance);
+    clap::ParamInfo time = infoOf(*instance, "Delay L Time"), mode = infoOf(*instance, "Channel Mode");
+    ASSERT_TRUE(mode.flags & clap::kParamIsStepped);
+    Block block(64);
+    block.events.value(mode.id, 0, 1.0);  // Mid/Side
+    {
+        AudioThreadGuard guard;
+        ASSERT_EQ(process(*instance, block), clap::kProcessContinue);
+        EXPECT_EQ(guard.allocations(), 0);
+    }
+    // The worker asks for the main thread, where the host is told to read the names again.
+    for (int k = 0; k < 100 && host.callbacks == 0; ++k) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_GT(host.callbacks, 0);
+    EXPECT_FALSE(host.rescans & clap::kParamRescanInfo);
+    instance->plugin->onMainThread(instance->plugin);
+    EXPECT_TRUE(host.rescans & clap::kParamRescanInfo);
+    clap::ParamInfo renamed{};
+    for (uint32_t i = 0; i < instance->params->count(instance->plugin); ++i) {
+        instance->params->getInfo(instance->plugin, i, &renamed);
+        if (renamed.id == time.id) break;
+    }
+    EXPECT_STREQ(renamed.name, "Delay M Time");
+    EXPECT_STREQ(renamed.module, "Delays");
+    // Told once: later blocks ask nothing more.
+    const int callbacks = host.callbacks;
+    block.events.clear();
+    ASSERT_EQ(process(*instance, block), clap::kProcessContinue);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(host.callbacks, callbacks);
+}

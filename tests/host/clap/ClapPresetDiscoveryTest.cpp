@@ -161,10 +161,17 @@ TEST(ClapPresetDiscovery, ListsTheFactoryPresetsWithTheirCategoriesAndLoadsThem)
     ASSERT_TRUE(PluginStateRecord::decode("LMCL", saved.data, loaded));
     EXPECT_EQ(loaded.presetName, fs::path(chosen).stem().string());
     EXPECT_FALSE(loaded.modified);
-    OutputEvents out;
+    // A host's list that fills up gets the rest of the reports in the next call, none twice.
+    OutputEvents out, rest;
     InputEvents none;
+    out.limit = 5;
     params->flush(p, none.list(), out.list());
-    EXPECT_GT(out.count, 0u);
+    ASSERT_EQ(out.count, 5u);
+    params->flush(p, none.list(), rest.list());
+    EXPECT_GT(rest.count, 0u);
+    std::set<clap::Id> ids;
+    for (const OutputEvents* list : {&out, &rest})
+        for (std::size_t i = 0; i < list->count; ++i) EXPECT_TRUE(ids.insert(list->records[i].id).second);
 
     EXPECT_FALSE(load->fromLocation(p, clap::kPresetLocationFile, (chosen + ".missing").c_str(), nullptr));
     EXPECT_EQ(host.presetErrors, 1);

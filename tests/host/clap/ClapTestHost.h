@@ -6,7 +6,9 @@
 // allocates while the plug-in processes) and byte streams for state.
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <atomic>
 #include <cstring>
 #include <string>
@@ -175,7 +177,8 @@ public:
         list_.context = this;
         list_.tryPush = [](const clap::OutputEvents* l, const clap::EventHeader* e) {
             auto* self = static_cast<OutputEvents*>(l->context);
-            if (self->count == self->records.size() || e->spaceId != clap::kCoreEventSpace) return false;
+            if (self->count == std::min(self->limit, self->records.size()) || e->spaceId != clap::kCoreEventSpace)
+                return false;
             if (e->type == clap::kEventParamValue && e->size == sizeof(clap::EventParam)) {
                 auto* v = reinterpret_cast<const clap::EventParam*>(e);
                 self->records[self->count++] = {e->type, v->paramId, v->value};
@@ -202,6 +205,7 @@ public:
     const clap::OutputEvents* list() const { return &list_; }
 
     std::size_t count = 0;
+    std::size_t limit = SIZE_MAX;  // a host's list that takes no more
     std::vector<Record> records = std::vector<Record>(4096);  // made before any process call
 
 private:
