@@ -181,6 +181,32 @@ TEST(ClapParameterList, GroupsParametersByTheirNames) {
     for (const Case& k : cases) EXPECT_EQ(ClapParameterList::moduleFor(k.name), k.module) << k.name;
 }
 
+TEST(ClapParameterList, ConvertsHostValuesAsHostsSendThem) {
+    auto plugin = makeProductPlugin();
+    AbstractPluginParameter* mode = nullptr;
+    AbstractPluginParameter* wet = nullptr;
+    for (int i = 0; i < plugin->getParameterCount(); ++i) {
+        if (plugin->getParameter(i)->name() == "Channel Mode") mode = plugin->getParameter(i);
+        if (plugin->getParameter(i)->name() == "Wet Level") wet = plugin->getParameter(i);
+    }
+    ASSERT_TRUE(mode && wet);
+    ASSERT_EQ(mode->minValue(), 0.0f);
+    ASSERT_EQ(mode->maxValue(), 1.0f);
+    // A stepped value is truncated, as hosts do; one a rounding error below a step is that step.
+    struct Case {
+        double host;
+        float plain;
+    } steps[] = {{0.0, 0.0f}, {0.4, 0.0f}, {0.9999999, 1.0f}, {1.0, 1.0f}, {1.7, 1.0f},
+                 {-3.0, 0.0f}, {5.0, 1.0f}, {std::nan(""), 0.0f}};
+    for (const Case& k : steps) EXPECT_EQ(ClapParameterList::toPlain(*mode, k.host), k.plain) << k.host;
+    EXPECT_EQ(ClapParameterList::toHost(*mode, 1.0f), 1.0);
+    // A continuous value runs from 0 to 1 along the parameter's taper, clamped there.
+    for (double v : {0.0, 0.3, 0.75, 1.0})
+        EXPECT_NEAR(ClapParameterList::toHost(*wet, ClapParameterList::toPlain(*wet, v)), v, 1e-6) << v;
+    EXPECT_EQ(ClapParameterList::toPlain(*wet, 2.0), ClapParameterList::toPlain(*wet, 1.0));
+    EXPECT_EQ(ClapParameterList::toPlain(*wet, std::nan("")), ClapParameterList::toPlain(*wet, 0.0));
+}
+
 TEST(ClapPlugin, DescribesEveryParameterWithTheVst3IdentifiersAndTextBothWays) {
     Host host;
     auto instance = makeInstance(host);
