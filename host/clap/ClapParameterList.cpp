@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/common/HostParameterOrder.h"
 #include "host/common/ParameterIdSet.h"
 #include "host/common/ParameterSymbols.h"
-#include "host/lv2/Lv2PortLayout.h"
 #include "modulation/ModulationTargetParameter.h"
 
 namespace {
@@ -44,12 +44,12 @@ ClapParameterList::ClapParameterList(GenericPlugin& plugin) {
     std::vector<std::string> symbols = ParameterSymbols::forPlugin(plugin);
     ParameterIdSet ids;
     pluginEntries_.resize(symbols.size());
-    Lv2PortLayout layout(plugin);
-    for (int i : layout.parameters()) {
+    HostParameterOrder order(plugin);
+    for (int i : order.parameters()) {
         AbstractPluginParameter& p = *plugin.getParameter(i);
         Entry e{ids.claim(symbols[static_cast<std::size_t>(i)]), Kind::Plugin, i, 0, 0.0, 1.0,
                 toHost(p, p.value()), moduleFor(p.name())};
-        if (p.automatable() && !Lv2PortLayout::notAutomatic(p)) e.flags |= clap::kParamIsAutomatable;
+        if (p.automatable() && !HostParameterOrder::notAutomatic(p)) e.flags |= clap::kParamIsAutomatable;
         if (isIndexed(p)) {
             e.flags |= clap::kParamIsStepped;
             if (!p.isNumeric()) e.flags |= clap::kParamIsEnum;

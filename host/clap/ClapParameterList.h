@@ -6,8 +6,8 @@
 #include "framework/GenericPlugin.h"
 #include "host/clap/sdk/ClapExtensions.h"
 
-// The parameters a CLAP host sees: every plug-in parameter in the order hosts offer them for
-// automation (the LV2 port order), then the host's bypass switch. Identifiers are those the VST3
+// The parameters a CLAP host sees: every plug-in parameter in the order every format gives them
+// (HostParameterOrder), then the host's bypass switch. Identifiers are those the VST3
 // plug-in gives the same parameters (ParameterIdSet over the same symbols in the same order), so
 // they never change between versions nor depend on the order.
 //

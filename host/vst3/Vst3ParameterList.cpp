@@ -5,9 +5,9 @@
 #include <set>
 
 #include "framework/FloatPluginParameter.h"
+#include "host/common/HostParameterOrder.h"
 #include "host/common/ParameterIdSet.h"
 #include "host/common/ParameterSymbols.h"
-#include "host/lv2/Lv2PortLayout.h"
 #include "host/vst3/Vst3Strings.h"
 
 Vst3ParameterList::Vst3ParameterList(GenericPlugin& plugin, int programCount) : programCount_(programCount) {
@@ -15,7 +15,7 @@ Vst3ParameterList::Vst3ParameterList(GenericPlugin& plugin, int programCount) : 
     ParameterIdSet ids;
     auto idFor = [&](const std::string& symbol) { return vst3::ParamID{ids.claim(symbol)}; };
     pluginEntries_.resize(symbols.size());
-    Lv2PortLayout layout(plugin);
+    HostParameterOrder layout(plugin);
     for (int i : layout.parameters()) {
         AbstractPluginParameter& p = *plugin.getParameter(i);
         pluginEntries_[static_cast<std::size_t>(i)] = entries_.size();
@@ -88,7 +88,7 @@ void Vst3ParameterList::describe(GenericPlugin& plugin, int index, vst3::Paramet
             vst3text::copy(p.name(), info.shortTitle);
             if (auto* f = dynamic_cast<FloatPluginParameter*>(&p)) vst3text::copy(f->displayMapping().unitLabel, info.units);
             info.stepCount = steps(p);
-            if (p.automatable() && !Lv2PortLayout::notAutomatic(p)) info.flags |= Info::kCanAutomate;
+            if (p.automatable() && !HostParameterOrder::notAutomatic(p)) info.flags |= Info::kCanAutomate;
             if (p.kind() == AbstractPluginParameter::Indexed && !p.isNumeric()) info.flags |= Info::kIsList;
             break;
         }

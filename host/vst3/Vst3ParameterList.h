@@ -7,7 +7,7 @@
 #include "host/vst3/sdk/Vst3Controller.h"
 
 // The parameters a VST3 host sees: every plug-in parameter in the order hosts offer them for
-// automation (the LV2 port order), the host's bypass switch, the program list's selector, and one
+// automation (HostParameterOrder, as every format gives them), the host's bypass switch, the program list's selector, and one
 // hidden parameter per MIDI controller of each channel, through which hosts pass controllers to the
 // plug-in's MIDI input (IMidiMapping). Every identifier derives from a symbol (ParameterSymbols),
 // so it stays the same across versions and is never reused for another parameter.

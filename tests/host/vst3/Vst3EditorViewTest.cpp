@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <set>
@@ -298,6 +299,41 @@ TEST_F(Vst3EditorView, OpensUnderTheHostWindowAndPaintsFromTheHostsLoop) {
     }
     EXPECT_EQ(view_->removed(), kResultOk);
     EXPECT_EQ(editorWindow(), 0u);
+
+    // The host's scale factor is taken while it is a usable one.
+    IPlugViewContentScaleSupport* scale = nullptr;
+    ASSERT_EQ(view_->queryInterface(IPlugViewContentScaleSupport::iid.bytes, reinterpret_cast<void**>(&scale)), kResultOk);
+    for (const auto& [factor, result] : std::vector<std::pair<float, tresult>>{
+             {2.0f, kResultOk}, {1.25f, kResultOk}, {0.0f, kInvalidArgument}, {-1.0f, kInvalidArgument},
+             {std::numeric_limits<float>::quiet_NaN(), kInvalidArgument}})
+        EXPECT_EQ(scale->setContentScaleFactor(factor), result) << factor;
+    scale->release();
+}
+
+// A knob dragged while the host removes the view: the host hears the gesture's end, so it never
+// keeps a parameter touched for ever.
+TEST_F(Vst3EditorView, ARemovalInTheMiddleOfADragEndsTheGesture) {
+    ASSERT_TRUE(createView());
+    ASSERT_EQ(view_->attached(parentHandle(), kPlatformTypeX11EmbedWindowID), kResultOk);
+    gui::Bitmap picture;
+    ASSERT_TRUE(frame_.runUntil([&] { return coloursShown(picture) > 50; }, 10));
+    const std::string knob = "Delay L Feedback";
+    const EditorPlace place = placeOfParameter(knob, false);
+    ASSERT_TRUE(place.found);
+    const std::string window = std::to_string(editorWindow());
+    ASSERT_TRUE(x_.xdotool({"mousemove", "--window", window, std::to_string(place.x), std::to_string(place.y),
+                            "mousedown", "1"}));
+    for (int step = 1; step <= 4; ++step)
+        ASSERT_TRUE(x_.xdotool(
+            {"mousemove", "--window", window, std::to_string(place.x), std::to_string(place.y - 8 * step)}));
+    const std::string p = std::to_string(idOf(knob));
+    ASSERT_TRUE(frame_.runUntil([&] { return handler_.sequence.size() >= 2; }, 10));
+    EXPECT_EQ(handler_.sequence.front(), "begin " + p);
+    EXPECT_EQ(handler_.sequence[1].rfind("perform " + p + " ", 0), 0u) << handler_.sequence[1];
+
+    EXPECT_EQ(view_->removed(), kResultOk);
+    EXPECT_EQ(handler_.sequence.back(), "end " + p);
+    x_.xdotool({"mouseup", "1"});
 }
 
 // A click on a switch reaches the host as one gesture on the switch's parameter, in the normalized

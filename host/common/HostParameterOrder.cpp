@@ -1,4 +1,4 @@
-#include "host/lv2/Lv2PortLayout.h"
+#include "host/common/HostParameterOrder.h"
 
 #include <fnmatch.h>
 
@@ -29,13 +29,13 @@ bool matches(const char* const (&patterns)[N], const AbstractPluginParameter& p)
 
 }  // namespace
 
-Lv2PortLayout::Lv2PortLayout(GenericPlugin& plugin) {
+HostParameterOrder::HostParameterOrder(GenericPlugin& plugin) {
     std::vector<int> last;
     for (int i = 0; i < plugin.getParameterCount(); ++i)
         (matches(kLast, *plugin.getParameter(i)) ? last : parameters_).push_back(i);
     parameters_.insert(parameters_.end(), last.begin(), last.end());
 }
 
-bool Lv2PortLayout::notAutomatic(const AbstractPluginParameter& p) {
+bool HostParameterOrder::notAutomatic(const AbstractPluginParameter& p) {
     return matches(kNotAutomatic, p);
 }
