@@ -344,6 +344,43 @@ TEST_F(ClapEditor, AClickReachesTheHostAsAGesture) {
     host.gui->destroy(host.plugin);
 }
 
+// A knob dragged while the host destroys the editor: the host hears the gesture's end, so it never
+// keeps a parameter touched for ever.
+TEST_F(ClapEditor, DestroyInTheMiddleOfADragEndsTheGesture) {
+    LoopHost host;
+    ASSERT_TRUE(makeInstance(host));
+    ASSERT_TRUE(open(host));
+    gui::Bitmap picture;
+    ASSERT_TRUE(host.runUntil([&] { return coloursShown(picture) > 50; }, 10));
+    const std::string knob = "Delay L Feedback";
+    const EditorPlace place = placeOfParameter(knob, false);
+    ASSERT_TRUE(place.found);
+    const std::string window = std::to_string(editorWindow());
+    ASSERT_TRUE(x_.xdotool({"mousemove", "--window", window, std::to_string(place.x), std::to_string(place.y),
+                            "mousedown", "1"}));
+    for (int step = 1; step <= 4; ++step)
+        ASSERT_TRUE(x_.xdotool(
+            {"mousemove", "--window", window, std::to_string(place.x), std::to_string(place.y - 8 * step)}));
+    const clap::Id id = idOf(knob);
+    OutputEvents out;
+    InputEvents none;
+    ASSERT_TRUE(host.runUntil(
+        [&] {
+            instance_->params->flush(instance_->plugin, none.list(), out.list());
+            return out.count >= 2;
+        },
+        10));
+    EXPECT_EQ(out.records[0].type, clap::kEventParamGestureBegin);
+    EXPECT_EQ(out.records[1].type, clap::kEventParamValue);
+
+    host.gui->destroy(host.plugin);
+    instance_->params->flush(instance_->plugin, none.list(), out.list());
+    ASSERT_GT(out.count, 2u);
+    EXPECT_EQ(out.records[out.count - 1].type, clap::kEventParamGestureEnd);
+    for (std::size_t i = 0; i < out.count; ++i) EXPECT_EQ(out.records[i].id, id);
+    x_.xdotool({"mouseup", "1"});
+}
+
 // The Wide layout asks the host for room; the host's setSize gives the editor's window the size.
 TEST_F(ClapEditor, TheWideLayoutAsksTheHostForItsSize) {
     LoopHost host;
