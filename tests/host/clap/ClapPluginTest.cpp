@@ -15,6 +15,7 @@
 #include "AudioThreadGuard.h"
 #include "ClapTestHost.h"
 #include "host/clap/ClapParameterList.h"
+#include "host/clap/ClapPlugin.h"
 #include "host/vst3/Vst3ParameterList.h"
 #include "persistence/MidiControllerMap.h"
 #include "persistence/PersistenceGlobals.h"
@@ -511,4 +512,48 @@ TEST(ClapPlugin, TheHostHearsOfParametersTheChannelModeRenamed) {
     ASSERT_EQ(process(*instance, block), clap::kProcessContinue);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(host.callbacks, callbacks);
+}
+
+// In-process, where the test reaches the plug-in's process-wide settings: a MIDI program change
+// turned on there loads its preset on the instance's worker, never on the audio thread, and the
+// host hears of the new values in a later block.
+TEST(ClapPlugin, AProgramChangeLoadsItsPresetOnTheWorker) {
+    ClapPlugin::setPluginFactory(&makeProductPlugin);
+    Host host;
+    ClapPlugin* made = ClapPlugin::create(host.host(), nullptr);
+    ASSERT_TRUE(made);
+    Instance instance;
+    instance.plugin = made->clapPlugin();
+    const clap::Plugin* p = instance.plugin;
+    ASSERT_TRUE(p->init(p));
+    instance.params = static_cast<const clap::PluginParams*>(p->getExtension(p, clap::kExtParams));
+    instance.state = static_cast<const clap::PluginState*>(p->getExtension(p, clap::kExtState));
+    ASSERT_TRUE(p->activate(p, 48000.0, 1, 1024) && p->startProcessing(p));
+    ASSERT_NE(GenericPlugin::sharedSettings(), nullptr);
+    GenericPlugin::sharedSettings()->enableMidiProgramChanges = true;
+    const std::string before = made->plugin()->presetState().record().name;
+
+    Block block(128);
+    block.events.midi(10, 0xC0, 2, 0);
+    {
+        AudioThreadGuard guard;
+        ASSERT_EQ(process(instance, block), clap::kProcessContinue);
+        EXPECT_EQ(guard.allocations(), 0);
+        EXPECT_EQ(guard.locks(), 0);
+    }
+    // The worker loads the preset; later blocks carry its values to the host.
+    std::size_t reported = 0;
+    for (int k = 0; k < 200 && reported == 0; ++k) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        block.events.clear();
+        block.out.clear();
+        AudioThreadGuard guard;
+        ASSERT_EQ(process(instance, block), clap::kProcessContinue);
+        EXPECT_EQ(guard.allocations(), 0);
+        reported = block.out.count;
+    }
+    EXPECT_NE(made->plugin()->presetState().record().name, before);
+    EXPECT_GT(reported, 0u);
+    EXPECT_GT(host.flushRequests, 0);
+    GenericPlugin::sharedSettings()->enableMidiProgramChanges = false;
 }
