@@ -289,10 +289,11 @@ bool ClapPlugin::namesChanged() const {
 }
 
 void ClapPlugin::tellNewNames() {
-    if (!generic_ || !namesChanged()) return;
+    if (!generic_) return;
+    namesAsked_ = false;  // from here on the audio thread looks again
+    if (!namesChanged()) return;
     for (int i = 0; i < generic_->getParameterCount(); ++i)
         toldNames_[i].store(&generic_->getParameter(i)->name(), std::memory_order_relaxed);
-    namesAsked_ = false;
     if (hostParams_ && hostParams_->rescan) hostParams_->rescan(host_, clap::kParamRescanInfo);
 }
 
