@@ -64,6 +64,12 @@ bool EmbeddedEditor::openUnder(unsigned long parent, const char* display, std::s
         error = "cannot open the X display";
         return false;
     }
+    // A window that does not exist (a stale or made-up id) would take the editor out of sight.
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(system_->display(), parent, &attributes)) {
+        error = "the parent window does not exist";
+        return false;
+    }
     // Work posted to this thread's queues (the editor's notices) is delivered in service().
     queue_ = AsyncEventQueue::create();
     system_->watch(queue_->eventFd(), [] { AsyncEventQueue::dispatchForCurrentThread(); });

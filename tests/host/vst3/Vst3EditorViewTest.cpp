@@ -223,6 +223,12 @@ protected:
         return view_;
     }
     void* parentHandle() const { return reinterpret_cast<void*>(parent_); }
+    // Whether the editor is in its Wide layout (a setting, which a run of tests may have left so).
+    bool wideNow() {
+        ViewRect size{};
+        view_->getSize(&size);
+        return size.width() == LorimaneInterface::kWideWidth;
+    }
 
     // The editor's window: the parent's only child.
     Window editorWindow() {
@@ -279,7 +285,8 @@ TEST_F(Vst3EditorView, OpensUnderTheHostWindowAndPaintsFromTheHostsLoop) {
         EXPECT_EQ(view_->isPlatformTypeSupported(type) == kResultTrue, supported) << (type ? type : "null");
     ViewRect before{};
     ASSERT_EQ(view_->getSize(&before), kResultOk);
-    EXPECT_EQ(before.width(), LorimaneInterface::kNormalWidth);
+    EXPECT_TRUE(before.width() == LorimaneInterface::kNormalWidth || before.width() == LorimaneInterface::kWideWidth)
+        << before.width();
     EXPECT_EQ(view_->attached(parentHandle(), "HWND"), kResultFalse);
 
     ASSERT_EQ(view_->attached(parentHandle(), kPlatformTypeX11EmbedWindowID), kResultOk);
@@ -318,7 +325,7 @@ TEST_F(Vst3EditorView, ARemovalInTheMiddleOfADragEndsTheGesture) {
     gui::Bitmap picture;
     ASSERT_TRUE(frame_.runUntil([&] { return coloursShown(picture) > 50; }, 10));
     const std::string knob = "Delay L Feedback";
-    const EditorPlace place = placeOfParameter(knob, false);
+    const EditorPlace place = placeOfParameter(knob, wideNow());
     ASSERT_TRUE(place.found);
     const std::string window = std::to_string(editorWindow());
     ASSERT_TRUE(x_.xdotool({"mousemove", "--window", window, std::to_string(place.x), std::to_string(place.y),
@@ -345,7 +352,7 @@ TEST_F(Vst3EditorView, AClickReachesTheHostAsAGesture) {
     ASSERT_TRUE(frame_.runUntil([&] { return coloursShown(picture) > 50; }, 10));
 
     const ParamID id = idOf("Auto Mute Self-Osc");
-    const EditorPlace place = placeOfParameter("Auto Mute Self-Osc", false);
+    const EditorPlace place = placeOfParameter("Auto Mute Self-Osc", wideNow());
     ASSERT_TRUE(place.found);
     ASSERT_TRUE(click(place.x, place.y, editorWindow()));
     ASSERT_TRUE(frame_.runUntil([&] { return !handler_.sequence.empty() && handler_.sequence.back().rfind("end", 0) == 0; }, 10));
@@ -368,39 +375,76 @@ TEST_F(Vst3EditorView, AClickReachesTheHostAsAGesture) {
     view_->removed();
 }
 
-// The Wide layout asks the host for room through the frame; the host's onSize gives the editor's
-// window the new size.
-TEST_F(Vst3EditorView, TheWideLayoutAsksTheFrameForItsSize) {
+// A value the host sets reaches the editor through the host's loop, and is not told back to the
+// host as an edit.
+TEST_F(Vst3EditorView, TheHostsChangesShowWithoutComingBack) {
+    ASSERT_TRUE(createView());
+    ASSERT_EQ(view_->attached(parentHandle(), kPlatformTypeX11EmbedWindowID), kResultOk);
+    gui::Bitmap before;
+    ASSERT_TRUE(frame_.runUntil([&] { return coloursShown(before) > 50; }, 10));
+    const EditorPlace place = placeOfParameter("Auto Mute Self-Osc", wideNow());
+    ASSERT_TRUE(place.found);
+    // The switch's row of pixels, where its check mark appears.
+    auto switchPixels = [&](const gui::Bitmap& picture) {
+        std::vector<uint32_t> row;
+        for (int x = std::max(0, place.x - 60); x < std::min(picture.width(), place.x + 60); ++x)
+            for (int y = std::max(0, place.y - 6); y < std::min(picture.height(), place.y + 6); ++y)
+                row.push_back(picture.pixel(x, y));
+        return row;
+    };
+
+    ASSERT_EQ(instance_->controller->setParamNormalized(idOf("Auto Mute Self-Osc"), 1.0), kResultOk);
+    gui::Bitmap after;
+    EXPECT_TRUE(frame_.runUntil(
+        [&] { return grabWindow(x_.display(), editorWindow(), after) && switchPixels(after) != switchPixels(before); },
+        10))
+        << "the switch shows the host's value";
+    frame_.runUntil([] { return false; }, 0.2);
+    EXPECT_TRUE(handler_.sequence.empty()) << handler_.sequence.front();
+    view_->removed();
+}
+
+// A layout change asks the host for room through the frame, and the host's onSize gives the editor's
+// window the new size: to the other layout and back (the layout is a setting that outlives the
+// editor, so the test leaves it as it found it).
+TEST_F(Vst3EditorView, ALayoutChangeAsksTheFrameForItsSize) {
     ASSERT_TRUE(createView());
     ASSERT_EQ(view_->attached(parentHandle(), kPlatformTypeX11EmbedWindowID), kResultOk);
     gui::Bitmap picture;
     ASSERT_TRUE(frame_.runUntil([&] { return coloursShown(picture) > 50; }, 10));
+    const Window editor = editorWindow();
+    const bool startsWide = wideNow();
 
     // The select's menu runs a loop of its own inside the view's callback: its entry is clicked from
     // beside the host's loop.
-    const Window editor = editorWindow();
-    const EditorPlace select = placeOfLayoutSelect(false), wide = placeOfMenuEntry(1);
-    ASSERT_TRUE(select.found);
-    std::thread chooser([&] {
-        Display* d = XOpenDisplay(x_.display().c_str());
-        Window menu = 0;
-        for (int i = 0; i < 100 && !(menu = findByTitle(d, DefaultRootWindow(d), "menu")); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        if (menu) click(wide.x, wide.y, menu);
-        XCloseDisplay(d);
-    });
-    EXPECT_TRUE(click(select.x, select.y, editor));
-    frame_.runUntil([&] { return !frame_.resizes.empty(); }, 10);
-    chooser.join();
-    ASSERT_EQ(frame_.resizes.size(), 1u);
-    EXPECT_EQ(frame_.resizes[0].width(), LorimaneInterface::kWideWidth);
-    EXPECT_TRUE(frame_.runUntil([&] { return sizeOf(editor).first == LorimaneInterface::kWideWidth; }, 5));
-    ViewRect now{};
-    view_->getSize(&now);
-    EXPECT_EQ(now.width(), LorimaneInterface::kWideWidth);
-    ViewRect asked{10, 10, 500, 300};
-    EXPECT_EQ(view_->checkSizeConstraint(&asked), kResultTrue);
-    EXPECT_EQ(asked.width(), LorimaneInterface::kWideWidth) << "the editor's size is its own";
+    auto chooseLayout = [&](bool wide) {
+        const EditorPlace select = placeOfLayoutSelect(!wide), entry = placeOfMenuEntry(wide ? 1 : 0);
+        ASSERT_TRUE(select.found);
+        const std::size_t resizes = frame_.resizes.size();
+        std::thread chooser([&] {
+            Display* d = XOpenDisplay(x_.display().c_str());
+            Window menu = 0;
+            for (int i = 0; i < 100 && !(menu = findByTitle(d, DefaultRootWindow(d), "menu")); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (menu) click(entry.x, entry.y, menu);
+            XCloseDisplay(d);
+        });
+        EXPECT_TRUE(click(select.x, select.y, editor));
+        frame_.runUntil([&] { return frame_.resizes.size() > resizes; }, 10);
+        chooser.join();
+        const int width = wide ? LorimaneInterface::kWideWidth : LorimaneInterface::kNormalWidth;
+        ASSERT_EQ(frame_.resizes.size(), resizes + 1);
+        EXPECT_EQ(frame_.resizes.back().width(), width);
+        EXPECT_TRUE(frame_.runUntil([&] { return sizeOf(editor).first == width; }, 5));
+        ViewRect now{};
+        view_->getSize(&now);
+        EXPECT_EQ(now.width(), width);
+        ViewRect asked{10, 10, 500, 300};
+        EXPECT_EQ(view_->checkSizeConstraint(&asked), kResultTrue);
+        EXPECT_EQ(asked.width(), width) << "the editor's size is its own";
+    };
+    chooseLayout(!startsWide);
+    chooseLayout(startsWide);
     view_->removed();
 }
 
@@ -440,7 +484,7 @@ TEST_F(Vst3EditorView, RemovalUnregistersEverythingEveryTime) {
 }
 
 // A host without a run loop, or without a frame, gets no editor: the view starts no thread of its
-// own to serve one.
+// own to serve one. Nor does an editor that cannot open leave anything behind.
 TEST_F(Vst3EditorView, WithoutTheHostsRunLoopThereIsNoEditor) {
     view_ = instance_->controller->createView("editor");
     ASSERT_TRUE(view_);
@@ -452,4 +496,17 @@ TEST_F(Vst3EditorView, WithoutTheHostsRunLoopThereIsNoEditor) {
     view_->setFrame(nullptr);
     EXPECT_EQ(bare.references, 0);
     EXPECT_EQ(instance_->controller->createView("other"), nullptr);
+
+    // A parent window that does not exist, a display the editor cannot reach: no editor, and nothing
+    // left registered.
+    view_->setFrame(&frame_);
+    const Window gone = XCreateSimpleWindow(display_, parent_, 0, 0, 10, 10, 0, 0, 0);
+    XDestroyWindow(display_, gone);
+    XSync(display_, False);
+    EXPECT_EQ(view_->attached(reinterpret_cast<void*>(gone), kPlatformTypeX11EmbedWindowID), kResultFalse);
+    setenv("DISPLAY", ":4999", 1);
+    EXPECT_EQ(view_->attached(parentHandle(), kPlatformTypeX11EmbedWindowID), kResultFalse);
+    EXPECT_TRUE(frame_.descriptors.empty());
+    EXPECT_TRUE(frame_.timers.empty());
+    EXPECT_EQ(frame_.references, 1) << "only the view's reference to its frame";
 }
