@@ -212,6 +212,13 @@ protected:
         return host.gui->create(host.plugin, clap::kWindowApiX11, false) && host.gui->setParent(host.plugin, &w);
     }
 
+    // Whether the editor is in its Wide layout (a setting, which a run of tests may have left so).
+    bool wideNow(LoopHost& host) {
+        uint32_t width = 0, height = 0;
+        host.gui->getSize(host.plugin, &width, &height);
+        return width == uint32_t(LorimaneInterface::kWideWidth);
+    }
+
     Window editorWindow() {
         Window root, parent, *children = nullptr;
         unsigned count = 0;
@@ -273,7 +280,8 @@ TEST_F(ClapEditor, OpensUnderTheHostWindowAndPaintsFromTheHostsLoop) {
     EXPECT_FALSE(floating);
     uint32_t width = 0, height = 0;
     ASSERT_TRUE(gui.getSize(p, &width, &height));
-    EXPECT_EQ(width, uint32_t(LorimaneInterface::kNormalWidth));
+    EXPECT_TRUE(width == uint32_t(LorimaneInterface::kNormalWidth) || width == uint32_t(LorimaneInterface::kWideWidth))
+        << width;
     EXPECT_FALSE(gui.canResize(p));
     // The scale is kept for the editor, which does not draw at it yet: the host hears it was not
     // applied. Nonsense is refused.
@@ -314,7 +322,7 @@ TEST_F(ClapEditor, AClickReachesTheHostAsAGesture) {
     ASSERT_TRUE(host.runUntil([&] { return coloursShown(picture) > 50; }, 10));
 
     const clap::Id id = idOf("Auto Mute Self-Osc");
-    const EditorPlace place = placeOfParameter("Auto Mute Self-Osc", false);
+    const EditorPlace place = placeOfParameter("Auto Mute Self-Osc", wideNow(host));
     ASSERT_TRUE(place.found);
     const int flushesBefore = host.flushRequests;
     ASSERT_TRUE(click(place.x, place.y, editorWindow()));
@@ -353,7 +361,7 @@ TEST_F(ClapEditor, DestroyInTheMiddleOfADragEndsTheGesture) {
     gui::Bitmap picture;
     ASSERT_TRUE(host.runUntil([&] { return coloursShown(picture) > 50; }, 10));
     const std::string knob = "Delay L Feedback";
-    const EditorPlace place = placeOfParameter(knob, false);
+    const EditorPlace place = placeOfParameter(knob, wideNow(host));
     ASSERT_TRUE(place.found);
     const std::string window = std::to_string(editorWindow());
     ASSERT_TRUE(x_.xdotool({"mousemove", "--window", window, std::to_string(place.x), std::to_string(place.y),
@@ -381,44 +389,54 @@ TEST_F(ClapEditor, DestroyInTheMiddleOfADragEndsTheGesture) {
     x_.xdotool({"mouseup", "1"});
 }
 
-// The Wide layout asks the host for room; the host's setSize gives the editor's window the size.
-TEST_F(ClapEditor, TheWideLayoutAsksTheHostForItsSize) {
+// A layout change asks the host for room, and the host's setSize gives the editor's window the new
+// size: to the other layout and back (the layout is a setting that outlives the editor, so the test
+// leaves it as it found it).
+TEST_F(ClapEditor, ALayoutChangeAsksTheHostForItsSize) {
     LoopHost host;
     ASSERT_TRUE(makeInstance(host));
     ASSERT_TRUE(open(host));
     gui::Bitmap picture;
     ASSERT_TRUE(host.runUntil([&] { return coloursShown(picture) > 50; }, 10));
+    const Window editor = editorWindow();
+    const bool startsWide = wideNow(host);
 
     // The select's menu runs a loop of its own inside the plug-in's callback: its entry is clicked
     // from beside the host's loop.
-    const Window editor = editorWindow();
-    const EditorPlace select = placeOfLayoutSelect(false), wide = placeOfMenuEntry(1);
-    ASSERT_TRUE(select.found);
-    std::thread chooser([&] {
-        Display* d = XOpenDisplay(x_.display().c_str());
-        Window menu = 0;
-        for (int i = 0; i < 100 && !(menu = findByTitle(d, DefaultRootWindow(d), "menu")); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        if (menu) click(wide.x, wide.y, menu);
-        XCloseDisplay(d);
-    });
-    EXPECT_TRUE(click(select.x, select.y, editor));
-    host.runUntil([&] { return !host.resizes.empty(); }, 10);
-    chooser.join();
-    ASSERT_EQ(host.resizes.size(), 1u);
-    EXPECT_EQ(host.resizes[0].first, uint32_t(LorimaneInterface::kWideWidth));
-    EXPECT_TRUE(host.runUntil([&] { return sizeOf(editor).first == LorimaneInterface::kWideWidth; }, 5));
-    uint32_t width = 0, height = 0;
-    host.gui->getSize(host.plugin, &width, &height);
-    EXPECT_EQ(width, uint32_t(LorimaneInterface::kWideWidth));
-    uint32_t askedWidth = 500, askedHeight = 300;
-    EXPECT_TRUE(host.gui->adjustSize(host.plugin, &askedWidth, &askedHeight));
-    EXPECT_EQ(askedWidth, uint32_t(LorimaneInterface::kWideWidth)) << "the editor's size is its own";
+    auto chooseLayout = [&](bool wide) {
+        const EditorPlace select = placeOfLayoutSelect(!wide), entry = placeOfMenuEntry(wide ? 1 : 0);
+        ASSERT_TRUE(select.found);
+        const std::size_t resizes = host.resizes.size();
+        std::thread chooser([&] {
+            Display* d = XOpenDisplay(x_.display().c_str());
+            Window menu = 0;
+            for (int i = 0; i < 100 && !(menu = findByTitle(d, DefaultRootWindow(d), "menu")); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (menu) click(entry.x, entry.y, menu);
+            XCloseDisplay(d);
+        });
+        EXPECT_TRUE(click(select.x, select.y, editor));
+        host.runUntil([&] { return host.resizes.size() > resizes; }, 10);
+        chooser.join();
+        const uint32_t width = wide ? LorimaneInterface::kWideWidth : LorimaneInterface::kNormalWidth;
+        ASSERT_EQ(host.resizes.size(), resizes + 1);
+        EXPECT_EQ(host.resizes.back().first, width);
+        EXPECT_TRUE(host.runUntil([&] { return sizeOf(editor).first == int(width); }, 5));
+        uint32_t now = 0, height = 0;
+        host.gui->getSize(host.plugin, &now, &height);
+        EXPECT_EQ(now, width);
+        uint32_t askedWidth = 500, askedHeight = 300;
+        EXPECT_TRUE(host.gui->adjustSize(host.plugin, &askedWidth, &askedHeight));
+        EXPECT_EQ(askedWidth, width) << "the editor's size is its own";
+    };
+    chooseLayout(!startsWide);
+    chooseLayout(startsWide);
     host.gui->destroy(host.plugin);
 }
 
 // Opening and destroying again and again leaves nothing registered with the host and no descriptor
-// open; a plug-in destroyed under an open editor closes it first.
+// open, and so does a parent window that does not exist; a plug-in destroyed under an open editor
+// closes it first.
 TEST_F(ClapEditor, DestroyUnregistersEverythingEveryTime) {
     LoopHost host;
     ASSERT_TRUE(makeInstance(host));
@@ -434,6 +452,15 @@ TEST_F(ClapEditor, DestroyUnregistersEverythingEveryTime) {
         if (round == 0) descriptorsBefore = openDescriptors();
     }
     EXPECT_EQ(openDescriptors(), descriptorsBefore);
+
+    // A parent window that does not exist opens nothing and leaves nothing registered.
+    clap::Window bogus = parentWindow();
+    bogus.x11 = 0x7FFFFFF;
+    ASSERT_TRUE(host.gui->create(host.plugin, clap::kWindowApiX11, false));
+    EXPECT_FALSE(host.gui->setParent(host.plugin, &bogus));
+    EXPECT_TRUE(host.descriptors.empty());
+    EXPECT_TRUE(host.timers.empty());
+    host.gui->destroy(host.plugin);
 
     ASSERT_TRUE(open(host));
     instance_.reset();  // the host destroys the plug-in with its editor open
