@@ -6,19 +6,14 @@
 
 #include "framework/FloatPluginParameter.h"
 #include "host/common/HostParameterOrder.h"
+#include "host/common/ParameterIdSet.h"
 #include "host/common/ParameterSymbols.h"
 #include "host/vst3/Vst3Strings.h"
 
 Vst3ParameterList::Vst3ParameterList(GenericPlugin& plugin, int programCount) : programCount_(programCount) {
     std::vector<std::string> symbols = ParameterSymbols::forPlugin(plugin);
-    std::set<vst3::ParamID> used;
-    // A symbol's identifier; a second symbol with the same hash (none today, which a test keeps so)
-    // takes the next free one in this fixed order, so that even then the ids are repeatable.
-    auto idFor = [&](const std::string& symbol) {
-        vst3::ParamID id = ParameterSymbols::numericId(symbol);
-        while (!used.insert(id).second) id = (id + 1) & 0x7FFFFFFFu;
-        return id;
-    };
+    ParameterIdSet ids;
+    auto idFor = [&](const std::string& symbol) { return vst3::ParamID{ids.claim(symbol)}; };
     pluginEntries_.resize(symbols.size());
     HostParameterOrder layout(plugin);
     for (int i : layout.parameters()) {

@@ -104,7 +104,7 @@ tresult Vst3Plugin::initialize(FUnknown*) {
                                                                             i % Vst3ParameterList::kMidiControllers)
                                                     ->defaultNormalized);
         plugin_->setAdapter(&hostInterface_);
-        worker_ = std::make_unique<Vst3Worker>([this] { performWork(); });
+        worker_ = std::make_unique<AdapterWorker>([this] { performWork(); });
     } catch (...) {
         releasePlugin();
         return kInternalError;

@@ -8,7 +8,7 @@
 
 #include "framework/GenericPlugin.h"
 #include "host/vst3/Vst3ParameterList.h"
-#include "host/vst3/Vst3Worker.h"
+#include "host/common/AdapterWorker.h"
 #include "host/vst3/sdk/Vst3Controller.h"
 
 class PluginStateChunk;
@@ -199,7 +199,7 @@ private:
     std::unique_ptr<GenericPlugin> plugin_;
     std::unique_ptr<PluginStateChunk> stateChunk_;
     std::unique_ptr<Vst3ParameterList> parameters_;
-    std::unique_ptr<Vst3Worker> worker_;
+    std::unique_ptr<AdapterWorker> worker_;
     vst3::IComponentHandler* handler_ = nullptr;
     std::vector<Vst3EditorView*> views_;  // the views alive, attached or not [ui]
 

@@ -1,20 +1,20 @@
-#include "host/vst3/Vst3Worker.h"
+#include "host/common/AdapterWorker.h"
 
 #include "framework/ControlWordGuard.h"
 
-Vst3Worker::Vst3Worker(std::function<void()> work) : work_(std::move(work)), thread_([this] { run(); }) {}
+AdapterWorker::AdapterWorker(std::function<void()> work) : work_(std::move(work)), thread_([this] { run(); }) {}
 
-Vst3Worker::~Vst3Worker() {
+AdapterWorker::~AdapterWorker() {
     stopping_ = true;
     wake_.release();
     thread_.join();
 }
 
-void Vst3Worker::wake() {
+void AdapterWorker::wake() {
     if (!woken_.exchange(true)) wake_.release();
 }
 
-void Vst3Worker::run() {
+void AdapterWorker::run() {
     // The plug-in's arithmetic runs with its own floating-point word on this thread too.
     ControlWordGuard controlWord;
     for (;;) {
