@@ -212,13 +212,35 @@ void GenericPluginInterface::showControlValue(gui::ValueControl* control, int in
     control->value = control->fromNormalized(p->plainToNormalized(p->value()));
 }
 
-void GenericPluginInterface::refreshParameter(int index) {
-    if (index == -1) {
-        for (std::size_t i = 0; i < bindings_.size(); ++i)
-            for (gui::ValueControl* c : bindings_[i].controls) showControlValue(c, static_cast<int>(i));
+void GenericPluginInterface::refreshControls() {
+    // Showing a value can run a control's callback that refreshes everything again (a watcher whose
+    // section redraws the editor). Such a request becomes one more pass here, never a recursion: a
+    // host automating the watched parameter from another thread could deepen that without end.
+    // Changes after the last pass reach the editor as parameter notifications anyway.
+    if (refreshingControls_) {
+        refreshControlsAgain_ = true;
         return;
     }
-    for (gui::ValueControl* c : boundControls(index)) showControlValue(c, index);
+    refreshingControls_ = true;
+    constexpr int kPasses = 2;
+    for (int pass = 0; pass < kPasses; ++pass) {
+        refreshControlsAgain_ = false;
+        refreshParameter(-1);
+        if (!refreshControlsAgain_) break;
+    }
+    refreshingControls_ = false;
+}
+
+void GenericPluginInterface::refreshParameter(int index) {
+    if (index == -1) {
+        // By position: a control's callback may bind or unbind controls while we walk.
+        for (std::size_t i = 0; i < bindings_.size(); ++i)
+            for (std::size_t k = 0; k < bindings_[i].controls.size(); ++k)
+                showControlValue(bindings_[i].controls[k], static_cast<int>(i));
+        return;
+    }
+    const std::vector<gui::ValueControl*>& controls = boundControls(index);
+    for (std::size_t k = 0; k < controls.size(); ++k) showControlValue(controls[k], index);
     if (valueDisplayControl_ && valueDisplayControl_->parameterIndex == index) showValueDisplay(valueDisplayControl_);
 }
 
@@ -396,7 +418,7 @@ void GenericPluginInterface::refreshPresetName() {
 }
 
 void GenericPluginInterface::refreshAll() {
-    refreshParameter(-1);
+    refreshControls();
     refreshPresetName();
     refreshTopBar();
 }

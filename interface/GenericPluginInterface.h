@@ -111,7 +111,7 @@ public:
     void endEdit(int index) override;
     void bindControl(int index, gui::ValueControl* control) override;
     void unbindControl(int index, gui::ValueControl* control) override;
-    void refreshControls() override { refreshParameter(-1); }
+    void refreshControls() override;
     bool midiLearnActive() const override { return midiLearnActive_; }
     void showHint(const std::string& text) override;
 
@@ -265,6 +265,9 @@ private:
     std::vector<gui::ValueControl*> openControls_;
     int featureFlags_ = 0;
     bool midiLearnActive_ = false;
+    // Set while refreshControls runs; a request from inside it asks for one more pass.
+    bool refreshingControls_ = false;
+    bool refreshControlsAgain_ = false;
     int gestureDepth_ = 0;
     std::string gestureDescription_;
     uint32_t midiLightOffAt_ = 0;

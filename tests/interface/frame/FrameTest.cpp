@@ -10,6 +10,7 @@
 #include "AudioThreadGuard.h"
 #include "interface/HelpTexts.h"
 #include "interface/ValueDisplay.h"
+#include "interface/sources/ParameterWatcher.h"
 #include "interface/LorimaneInterface.h"
 #include "interface/MidiLearnController.h"
 #include "persistence/PresetManager.h"
@@ -355,6 +356,27 @@ TEST_F(FrameTest, RatioLinkHoldsTheLinkedValueNearTheCentre) {
         a.parent = nullptr;
         b.parent = nullptr;
     }
+}
+
+// A control whose callback refreshes the whole editor while its parameter keeps moving (a host
+// automating it from another thread, here the callback itself) is served in a bounded number of
+// passes, not by a recursion that ends in a stack overflow.
+TEST_F(FrameTest, ARefreshRequestedInsideARefreshIsOneMorePass) {
+    open();
+    AbstractPluginParameter& moving = param("Delay L Feedback");
+    int calls = 0;
+    ParameterWatcher watcher(ui.get(), [&] {
+        ++calls;
+        moving.setValue(moving.value() > 0.5f ? 0.25f : 0.75f, 0);
+        editor->refreshControls();
+    });
+    watcher.parent = &root();
+    editor->bindControl(indexOf("Delay L Feedback"), &watcher);
+    moving.setValue(0.75f, 0);
+    editor->refreshControls();
+    EXPECT_EQ(calls, 2);
+    editor->unbindControl(indexOf("Delay L Feedback"), &watcher);
+    watcher.parent = nullptr;
 }
 
 TEST_F(FrameTest, HousekeepingLoadsProgramChangesUnlessTheHostDoes) {
