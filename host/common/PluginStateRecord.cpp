@@ -35,14 +35,15 @@ std::string PluginStateRecord::encode(const char* tag, const State& state) {
     return out;
 }
 
-bool PluginStateRecord::decode(const char* tag, const std::string& bytes, State& state) {
+bool PluginStateRecord::decode(const char* tag, const std::string& bytes, State& state, Trailing trailing) {
     if (bytes.size() < 4 || bytes.compare(0, 4, tag, 4) != 0) return false;
     std::size_t pos = 4;
     uint32_t version;
     if (!getWord(bytes, pos, version) || version == 0 || version > kVersion) return false;
     State read;
-    if (!getPart(bytes, pos, read.values) || !getPart(bytes, pos, read.presetName) || bytes.size() - pos != 1)
+    if (!getPart(bytes, pos, read.values) || !getPart(bytes, pos, read.presetName) || pos == bytes.size())
         return false;
+    if (trailing == Trailing::Refuse && bytes.size() - pos != 1) return false;
     unsigned char modified = static_cast<unsigned char>(bytes[pos]);
     if (modified > 1) return false;
     read.modified = modified == 1;

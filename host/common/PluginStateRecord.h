@@ -29,8 +29,11 @@ public:
 
     // tag: four characters.
     static std::string encode(const char* tag, const State& state);
-    // False, leaving the state as it was, for bytes that are not a state we can read.
-    static bool decode(const char* tag, const std::string& bytes, State& state);
+    // False, leaving the state as it was, for bytes that are not a state we can read. Bytes after
+    // the container are refused unless the format's host may hand more than was written.
+    enum class Trailing { Refuse, Ignore };
+    static bool decode(const char* tag, const std::string& bytes, State& state,
+                       Trailing trailing = Trailing::Refuse);
 
     // The chunk's current state; and a state put back into it, false (changing nothing) when its
     // values cannot be read.

@@ -14,24 +14,8 @@ Vst3Factory& Vst3Factory::instance() {
     return factory;
 }
 
-const Vst3Factory::Identity& Vst3Factory::identity() {
-    static const Identity id = [] {
-        // The version record exists while an instance does; the first one made here reads it.
-        Identity made{"Lorimane", VersionRecord{}.makerName, VersionRecord{}.versionText()};
-        try {
-            if (Vst3Plugin::pluginFactory()) {
-                auto plugin = Vst3Plugin::pluginFactory()();
-                if (const VersionRecord* v = GenericPlugin::versionRecord()) {
-                    made.name = v->productName + v->suffix();
-                    made.vendor = v->makerName;
-                    made.version = std::to_string(v->major) + "." + std::to_string(v->minor) + "." +
-                                   std::to_string(v->revision);
-                }
-            }
-        } catch (...) {
-        }
-        return made;
-    }();
+const PluginIdentity& Vst3Factory::identity() {
+    static const PluginIdentity id = PluginIdentity::read(Vst3Plugin::pluginFactory());
     return id;
 }
 

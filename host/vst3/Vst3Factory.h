@@ -3,6 +3,7 @@
 #include <atomic>
 #include <string>
 
+#include "host/common/PluginIdentity.h"
 #include "host/vst3/sdk/Vst3Base.h"
 
 // The module's factory: one class, the plug-in as an audio effect, with the vendor, name and version
@@ -30,11 +31,8 @@ public:
     static constexpr const char* kInterfaceVersion = "VST 3.7.14";
 
 private:
-    struct Identity {
-        std::string name, vendor, version;
-    };
     // The product's identity, from the first instance made for it.
-    static const Identity& identity();
+    static const PluginIdentity& identity();
     // The one class, in any of the interface's three descriptions of it.
     template <typename Info>
     static vst3::tresult describeClass(int32_t index, Info* info);

@@ -484,7 +484,7 @@ tresult Vst3Plugin::writeComponentState(IBStream* stream) {
     Vst3StateStream::State state;
     {
         std::lock_guard<std::mutex> lock(stateMutex_);
-        state = {stateChunk_->values(), stateChunk_->presetName(), stateChunk_->presetModified()};
+        state = PluginStateRecord::capture(*stateChunk_);
     }
     return Vst3StateStream::writeAll(*stream, Vst3StateStream::encode(state)) ? kResultOk : kResultFalse;
 }
@@ -499,8 +499,7 @@ tresult Vst3Plugin::setComponentStateFrom(IBStream* stream) {
     if (!Vst3StateStream::readAll(*stream, bytes) || !Vst3StateStream::decode(bytes, state)) return kResultFalse;
     {
         std::lock_guard<std::mutex> lock(stateMutex_);
-        if (!stateChunk_->restoreValues(state.values)) return kResultFalse;
-        stateChunk_->restorePresetName(state.presetName, state.modified);
+        if (!PluginStateRecord::restore(*stateChunk_, state)) return kResultFalse;
         for (std::size_t k = 0; k < programs_.size(); ++k)
             if (programs_[k].name == state.presetName) currentProgram_ = static_cast<int>(k);
     }

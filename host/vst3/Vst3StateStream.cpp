@@ -2,55 +2,6 @@
 
 #include <algorithm>
 
-namespace {
-void putWord(std::string& out, uint32_t v) {
-    for (int k = 0; k < 4; ++k) out += static_cast<char>((v >> (8 * k)) & 0xFF);
-}
-
-bool getWord(const std::string& in, std::size_t& pos, uint32_t& v) {
-    if (in.size() - pos < 4) return false;
-    v = 0;
-    for (int k = 0; k < 4; ++k) v |= uint32_t(static_cast<unsigned char>(in[pos + k])) << (8 * k);
-    pos += 4;
-    return true;
-}
-
-bool getPart(const std::string& in, std::size_t& pos, std::string& part) {
-    uint32_t size;
-    if (!getWord(in, pos, size) || size > Vst3StateStream::kMaxPart || in.size() - pos < size) return false;
-    part.assign(in, pos, size);
-    pos += size;
-    return true;
-}
-}  // namespace
-
-std::string Vst3StateStream::encode(const State& state) {
-    std::string out(kMagic, 4);
-    putWord(out, kVersion);
-    putWord(out, static_cast<uint32_t>(state.values.size()));
-    out += state.values;
-    putWord(out, static_cast<uint32_t>(state.presetName.size()));
-    out += state.presetName;
-    out += static_cast<char>(state.modified ? 1 : 0);
-    return out;
-}
-
-bool Vst3StateStream::decode(const std::string& bytes, State& state) {
-    std::size_t pos = 0;
-    uint32_t version;
-    if (bytes.size() < 4 || bytes.compare(0, 4, kMagic, 4) != 0) return false;
-    pos = 4;
-    if (!getWord(bytes, pos, version) || version == 0 || version > kVersion) return false;
-    State read;
-    if (!getPart(bytes, pos, read.values) || !getPart(bytes, pos, read.presetName) || pos >= bytes.size())
-        return false;
-    unsigned char modified = static_cast<unsigned char>(bytes[pos]);
-    if (modified > 1) return false;
-    read.modified = modified == 1;
-    state = std::move(read);
-    return true;
-}
-
 bool Vst3StateStream::readAll(vst3::IBStream& stream, std::string& bytes) {
     bytes.clear();
     char buffer[16384];
@@ -60,7 +11,7 @@ bool Vst3StateStream::readAll(vst3::IBStream& stream, std::string& bytes) {
         // Some hosts answer the read at the end with a failure: what was read until then counts.
         if (!ok) return !bytes.empty();
         if (got <= 0) return true;
-        if (bytes.size() + static_cast<std::size_t>(got) > 2 * std::size_t(kMaxPart)) return false;
+        if (bytes.size() + static_cast<std::size_t>(got) > 2 * std::size_t(PluginStateRecord::kMaxPart)) return false;
         bytes.append(buffer, static_cast<std::size_t>(got));
         if (got < static_cast<int32_t>(sizeof buffer)) return true;
     }

@@ -1,4 +1,5 @@
 #include "AudioThreadGuard.h"
+#include "SanitizedBuild.h"
 
 #include <dlfcn.h>
 #include <pthread.h>
@@ -30,7 +31,7 @@ AudioThreadGuard::~AudioThreadGuard() { active = wasActive_; }
 long AudioThreadGuard::allocations() const { return allocationCount - allocationsAtStart_; }
 long AudioThreadGuard::locks() const { return lockCount - locksAtStart_; }
 
-#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+#if LORIMANE_SANITIZED_BUILD
 bool AudioThreadGuard::countsLocks() { return false; }
 #define LORIMANE_REPLACE_ALLOCATION 0
 #else

@@ -2,11 +2,9 @@
 
 // Sanitizer builds instrument the plug-in library, which then cannot be loaded into host programs
 // built without the sanitizer (lv2apply, jalv): tests that need such a host skip there.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define LORIMANE_EXTERNAL_HOSTS_USABLE 0
-#else
-#define LORIMANE_EXTERNAL_HOSTS_USABLE 1
-#endif
+#include "SanitizedBuild.h"
+
+#define LORIMANE_EXTERNAL_HOSTS_USABLE (!LORIMANE_SANITIZED_BUILD)
 
 #define LORIMANE_SKIP_WITHOUT_EXTERNAL_HOSTS()                                                            \
     do {                                                                                                \

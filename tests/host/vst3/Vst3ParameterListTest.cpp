@@ -60,6 +60,10 @@ TEST(Vst3StateStream, ReadsWhatItWritesAndRefusesDamagedContainers) {
     EXPECT_EQ(read.values, state.values);
     EXPECT_EQ(read.presetName, "Slapback");
     EXPECT_TRUE(read.modified);
+    // A host's stream may go on after our container.
+    Vst3StateStream::State followed;
+    ASSERT_TRUE(Vst3StateStream::decode(bytes + "more", followed));
+    EXPECT_EQ(followed.presetName, "Slapback");
 
     auto with = [&](std::size_t at, char c) {
         std::string b = bytes;
