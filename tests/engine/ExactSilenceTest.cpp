@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "EngineRig.h"
 
@@ -75,7 +77,7 @@ namespace {
 
 // Echoes of 50 ms fed back at 0.9 for a given characteristic, with the filters off or on.
 struct EchoCase {
-    const char* characteristic;
+    std::string characteristic;
     const char* filters;  // "Off", or the response both filters take
     const char* freq;
     const char* slope;
@@ -97,12 +99,19 @@ void setUpEchoes(EngineRig& rig, const EchoCase& c) {
     rig.set("Delay R Feedback", "0.9");
 }
 
-const EchoCase kEchoCases[] = {
-    {"Gentle", "Off", "", ""},           {"Gentle", "LP", "75616", "12"},
-    {"Gentle", "HP", "1000", "48"},      {"Brixholde Prime", "LP", "75616", "12"},
-    {"Brixholde Prime", "BP", "2000", "48"}, {"Clean", "Off", "", ""},
-    {"Clean", "LP", "75616", "12"},      {"Clean", "BP", "2000", "48"},
-};
+// Every characteristic with both filters open, then a few narrower responses and no filters.
+std::vector<EchoCase> echoCases() {
+    std::vector<EchoCase> cases;
+    EngineRig probe;
+    AbstractPluginParameter& characteristic = probe.parameter("Filter 1 Characteristic");
+    for (int i = int(characteristic.minValue()); i <= int(characteristic.maxValue()); ++i)
+        cases.push_back({characteristic.plainToText(float(i)), "LP", "75616", "12"});
+    cases.push_back({"Gentle", "HP", "1000", "48"});
+    cases.push_back({"Brixholde Prime", "BP", "2000", "48"});
+    cases.push_back({"Clean", "BP", "2000", "48"});
+    cases.push_back({"Clean", "Off", "", ""});
+    return cases;
+}
 
 }  // namespace
 
@@ -111,8 +120,8 @@ const EchoCase kEchoCases[] = {
 TEST(ExactSilence, EchoTailsReachZerosWithinASecondOfFallingBelowMinus140dB) {
     constexpr float kRate = 48000.0f;
     constexpr float kMinus140dB = 1e-7f;
-    for (const EchoCase& c : kEchoCases) {
-        SCOPED_TRACE(std::string(c.characteristic) + ", filters " + c.filters + " " + c.freq + " " + c.slope);
+    for (const EchoCase& c : echoCases()) {
+        SCOPED_TRACE(c.characteristic + ", filters " + c.filters + " " + c.freq + " " + c.slope);
         EngineRig rig(kRate, 128);
         setUpEchoes(rig, c);
         rig.settle();
@@ -142,7 +151,7 @@ TEST(ExactSilence, HeldQuietInputStillEchoes) {
                               {"Brixholde Prime", "LP", "75616", "12"},
                               {"Clean", "LP", "75616", "12"}};
     for (const EchoCase& c : cases) {
-        SCOPED_TRACE(std::string(c.characteristic) + ", filters " + c.filters);
+        SCOPED_TRACE(c.characteristic + ", filters " + c.filters);
         double rms[2] = {0.0, 0.0};
         for (int loud = 0; loud < 2; ++loud) {
             EngineRig rig(kRate, 128);
