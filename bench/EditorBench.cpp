@@ -23,10 +23,11 @@
 #include "interface/LorimaneEditor.h"
 #include "persistence/TemporaryHome.h"
 #include "product/ProductPlugin.h"
+#include "tools/lorimane-render/RenderCommand.h"
 
 namespace {
 
-constexpr double kIdleBudgetPercent = 1.0;
+constexpr double kIdleBudgetPercent = 0.5;
 constexpr double kRepaintBudgetMs = 4.0;
 constexpr double kOpenBudgetMs = 150.0;
 
@@ -42,9 +43,11 @@ public:
 
 // One open editor over a product plug-in in a headless window.
 struct EditorSession {
-    EditorSession(int layout, bool modulation, bool accelerated) {
+    EditorSession(int layout, bool modulation, bool accelerated, std::initializer_list<const char*> settings = {}) {
         useBenchHome();
         plugin = makeProductPlugin();
+        std::string error;
+        for (const char* setting : settings) applySetting(*plugin, setting, error);
         if (auto* settings = dynamic_cast<LorimaneSettings*>(&plugin->settings())) {
             settings->interfaceLayout = layout;
             settings->showModulation = modulation;
@@ -76,11 +79,12 @@ double processCpuSeconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-// An open editor nobody touches, its timers run in real time for a few seconds: the share of one
-// core the process spends meanwhile (the render thread's included).
+// An open editor nobody touches, the modulation section shown with two sources, its timers run in
+// real time for a few seconds: the share of one core the process spends meanwhile (the render
+// thread's included) and the frames drawn, which should be none.
 void BM_EditorIdle(benchmark::State& state) {
     const bool accelerated = state.range(0) != 0;
-    EditorSession session(0, false, accelerated);
+    EditorSession session(0, true, accelerated, {"Num Active XLFOs=1", "Num Active EGs=1"});
     if (accelerated && !session.accelerated) {
         state.SkipWithError("no OpenGL context");
         return;

@@ -130,6 +130,9 @@ LorimaneChannel::LorimaneChannel(LorimanePlugin& plugin, int index)
     freezeRouter_.setInput(1, &delayLine_);
     delayLine_.setInput(&freezeRouter_);
     delayLine_.setDelayTime(&timeController_);
+    // Below -140 dBFS the loop is let go: a decaying tail ends in exact zeros instead of fading for
+    // tens of seconds far below hearing, while a real quiet input (-130 dBFS, say) still passes.
+    delayLine_.setSilenceLevel(1e-7f);
 
     feedbackCombo_.setInput(&delayLine_);
     delayLevel_.mode.set(SignalSmoother::Rectify);

@@ -99,9 +99,15 @@ void DelayLine::write(int count, int flags) {
     writing_ = true;
     const float* in = wave::Producer::pull(input_, count, flags & inputFlagMask_ & ~wave::ClosingPass);
     writing_ = false;
+    // Computed silence counts as well: a decayed feedback loop turns into flagged silence here. So
+    // does input that stays below the silence level for the whole block: a loop whose gain is below
+    // one would otherwise only creep towards zero, tens of seconds below audibility.
+    const float level = silenceLevel_;
+    bool silent = !in || (input_ && input_->isSilent()) ||
+                  std::all_of(in, in + count, [level](float v) { return std::fabs(v) <= level; });
     float* ring = ring_;
     int first = std::min(count, ringLength_ - writePosition_);
-    if (in) {
+    if (in && !silent) {
         std::memcpy(ring + writePosition_, in, sizeof(float) * first);
         if (first < count) std::memcpy(ring, in + first, sizeof(float) * (count - first));
     } else {
@@ -110,9 +116,6 @@ void DelayLine::write(int count, int flags) {
     }
     writePosition_ = wrap(writePosition_ + count);
     if (filled_ < ringLength_) filled_ += count;
-    // Computed silence counts as well: a decayed feedback loop turns into flagged silence here.
-    bool silent = !in || (input_ && input_->isSilent()) ||
-                  std::all_of(in, in + count, [](float v) { return v == 0.0f; });
     silentRun_ = silent ? std::min(silentRun_ + count, ringLength_) : 0;
 }
 

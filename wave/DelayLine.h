@@ -59,6 +59,11 @@ public:
     // The internal constant delay-time source, range 0 to 5000 ms or 0 to 960000 samples.
     FloatParameterSource& delayTimeSource() { return timeSource_; }
 
+    // Input blocks with no sample above this magnitude are written as silence; 0 (the default) writes
+    // every non-zero sample. Set-up only.
+    void setSilenceLevel(float level) { silenceLevel_ = level > 0.0f ? level : 0.0f; }
+    float silenceLevel() const { return silenceLevel_; }
+
     void setWriteMode(int mode) { writeMode_ = mode; }
     int writeMode() const { return writeMode_; }
 
@@ -120,6 +125,7 @@ private:
     FloatParameterSource timeSource_;
     wave::Producer* delayTime_;
     int writeMode_ = Deferred;
+    float silenceLevel_ = 0.0f;
     bool writing_ = false;  // the write is pulling the input, which may lead back here (feedback)
 
     LazyMemory ringMemory_;

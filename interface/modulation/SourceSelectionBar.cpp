@@ -53,8 +53,9 @@ void SourceSelectionBar::SourceButton::clicked() {
 void SourceSelectionBar::SourceButton::paint(gui::Canvas& canvas) {
     // The level lights the face under the source's name.
     paintBackground(canvas);
+    paintedLevel_ = levelOpacity();
     if (const gui::Bitmap* level = ModulationArt::image("SourceButtonLevel"))
-        drawImage(canvas, *level, localRect(), true, levelOpacity());
+        drawImage(canvas, *level, localRect(), true, paintedLevel_);
     if (const gui::Bitmap* overlay = ModulationArt::image("SourceButtonOverlay"))
         drawImage(canvas, *overlay, localRect(), true, 255);
     paintForeground(canvas, visualState(), visualState() == Pressed ? 255 : rolloverLevel());
@@ -173,7 +174,9 @@ void SourceSelectionBar::resized() {
 
 void SourceSelectionBar::frame(void*) {
     if (!isShowing()) return;
-    for (SourceButton* b : buttons_) b->invalidateAll();
+    // Only a level that moved is drawn again: an idle editor draws no frames.
+    for (SourceButton* b : buttons_)
+        if (b->levelChanged()) b->invalidateAll();
 }
 
 void SourceSelectionBar::scrolled(void*) {

@@ -34,12 +34,15 @@ public:
         SourceInterface* sourceInterface() const { return interface_; }
         // 0..255 from the largest display value of the panel's sources.
         int levelOpacity() const;
+        // Whether the level differs from the one last painted.
+        bool levelChanged() const { return levelOpacity() != paintedLevel_; }
         void clicked() override;
         void paint(gui::Canvas& canvas) override;
 
     private:
         SourceSelectionBar& bar_;
         SourceInterface* interface_ = nullptr;
+        int paintedLevel_ = -1;
     };
 
     SourceSelectionBar(gui::UserInterface* ui, SourceController& controller);

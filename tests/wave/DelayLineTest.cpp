@@ -427,3 +427,39 @@ TEST(DelayLine, DelaysBeyondTheRingAreLimited) {
         }
     }
 }
+
+// A block whose every sample is within the silence level is written as silence; a block with one
+// sample beyond it is written exactly, its quiet samples included. Without a level nothing is dropped.
+TEST(DelayLine, BlocksBelowTheSilenceLevelAreWrittenAsSilence) {
+    struct Case {
+        const char* name;
+        float level;
+        float quiet;  // every sample of the block but one
+        float loud;   // the block's first sample
+        bool kept;
+    };
+    const Case cases[] = {
+        {"all below the level", 1e-7f, 5e-8f, -9e-8f, false},
+        {"at the level", 1e-7f, -1e-7f, 1e-7f, false},
+        {"one sample above the level", 1e-7f, 5e-8f, -2e-7f, true},
+        {"no level", 0.0f, 1e-30f, 1e-30f, true},
+        {"not a number", 1e-7f, 5e-8f, std::numeric_limits<float>::quiet_NaN(), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto signal = [c](long n) { return n >= kBlock ? 0.0f : n == 0 ? c.loud : c.quiet; };
+        Rig rig(48000.0f, signal);
+        rig.delay.timeUnit = DelayLine::Samples;
+        rig.delay.delayTimeSource().value().jumpTo(float(2 * kBlock));
+        rig.delay.setSilenceLevel(c.level);
+        std::vector<float> out = rig.run(3 * kBlock);
+        for (long i = 2 * kBlock; i < 3 * kBlock; ++i) {
+            float expected = c.kept ? signal(i - 2 * kBlock) : 0.0f;
+            if (std::isnan(expected))
+                ASSERT_TRUE(std::isnan(out[i])) << i;
+            else
+                ASSERT_EQ(out[i], expected) << i;
+        }
+        EXPECT_EQ(rig.delay.isSilent(), !c.kept);
+    }
+}
