@@ -96,6 +96,11 @@ GenericPluginInterface::~GenericPluginInterface() {
     ui_.closePopupMenus();
     delete timer_;
     // The controls go before the styles and images they draw with, and before this listener.
+    deleteControls();
+}
+
+void GenericPluginInterface::deleteControls() {
+    ui_.closePopupMenus();
     if (gui::RootControl* root = ui_.getRootControl(); root && !ui_.isDestroying()) root->deleteAllChildren();
 }
 

@@ -185,6 +185,10 @@ protected:
     // the hint window, lays out, refreshes and shows the welcome hint.
     void finishConstruction(const TopBar& topBar, gui::Light* midiLight);
     void setFeatureFlags(int flags) { featureFlags_ = flags; }
+    // Deletes every control of the editor. Destructors of derived editors call it before members
+    // that controls reach from their own destructors (a drag manager they leave) are gone; the
+    // base calls it last for the rest. [ui]
+    void deleteControls();
     // Keeps a style (or any component) for the editor's lifetime: it outlives the controls using it.
     template <typename T>
     T& keep(std::unique_ptr<T> component) {

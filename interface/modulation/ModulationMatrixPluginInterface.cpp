@@ -30,6 +30,8 @@ ModulationMatrixPluginInterface::ModulationMatrixPluginInterface(GenericPlugin& 
 
 ModulationMatrixPluginInterface::~ModulationMatrixPluginInterface() {
     destroySection();
+    // Controls registered as drag targets leave the drag manager as they go: before it does.
+    deleteControls();
     dragManager_.setListener(nullptr);
 }
 
