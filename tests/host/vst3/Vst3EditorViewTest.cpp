@@ -20,6 +20,8 @@
 
 #include "EditorPlaces.h"
 #include "Vst3TestHost.h"
+#include "OpenDescriptors.h"
+#include "XWindowTree.h"
 #include "XvfbServer.h"
 #include "gui/Bitmap.h"
 #include "host/vst3/Vst3Strings.h"
@@ -159,29 +161,6 @@ public:
     std::vector<std::string> sequence;
 };
 
-// The process's open descriptors: what an editor leaves behind after it closed.
-int openDescriptors() {
-    int count = 0;
-    for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) ++count;
-    return count;
-}
-
-// The first window named title under the window, depth first; 0 when there is none.
-Window findByTitle(Display* display, Window under, const std::string& title) {
-    char* name = nullptr;
-    if (XFetchName(display, under, &name) && name) {
-        const bool match = title == name;
-        XFree(name);
-        if (match) return under;
-    }
-    Window root, parent, *children = nullptr;
-    unsigned count = 0;
-    Window found = 0;
-    if (XQueryTree(display, under, &root, &parent, &children, &count))
-        for (unsigned i = 0; i < count && !found; ++i) found = findByTitle(display, children[i], title);
-    if (children) XFree(children);
-    return found;
-}
 
 class Vst3EditorView : public ::testing::Test {
 protected:
@@ -424,7 +403,7 @@ TEST_F(Vst3EditorView, ALayoutChangeAsksTheFrameForItsSize) {
         std::thread chooser([&] {
             Display* d = XOpenDisplay(x_.display().c_str());
             Window menu = 0;
-            for (int i = 0; i < 100 && !(menu = findByTitle(d, DefaultRootWindow(d), "menu")); ++i)
+            for (int i = 0; i < 100 && !(menu = gui::test::findByTitle(d, DefaultRootWindow(d), "menu")); ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
             if (menu) click(entry.x, entry.y, menu);
             XCloseDisplay(d);
