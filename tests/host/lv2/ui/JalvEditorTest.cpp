@@ -208,8 +208,16 @@ protected:
             xdotool({"key", "Return"});
             within(3, [&] { return fs::exists(state); });
         }
-        return within(
-            10, [&] { return fs::exists(state) && readText(state).find("pset:value") != std::string::npos; });
+        // jalv writes the file in pieces: it is done when it ends a statement and stays the same.
+        return within(10, [&] {
+            if (!fs::exists(state)) return false;
+            const std::string text = readText(state);
+            const std::size_t last = text.find_last_not_of(" \t\n");
+            if (text.find("pset:value") == std::string::npos || last == std::string::npos || text[last] != '.')
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            return readText(state) == text;
+        });
     }
     // Writes the picture where LORIMANE_SHOT_DIR says, when it is set.
     void keepShot(unsigned long window, const std::string& name) {
